@@ -1,0 +1,59 @@
+#include <string>
+
+#include "console.h"
+#include "generator.h"
+#include "speaker.h"
+
+namespace vx::gen {
+
+ConfigFile config;
+ConfigData data;
+pc::DosFile config_i, data_i, eesdat;
+std::int32_t totblt, totdir, totdoor;
+
+namespace {
+
+int fail(const std::string& message) {
+    pc::out(message);
+    pc::sound_tone(1000, 1000);
+    return 1;
+}
+
+void reset_state() {
+    config = ConfigFile{};
+    data = ConfigData{};
+    config_i = data_i = eesdat = pc::DosFile{};
+    totblt = totdir = totdoor = 0;
+}
+
+}  // namespace
+
+int vornex_main() {
+    reset_state();
+    pc::clrscr();
+    pc::out("Checking data files...\n");
+    if (!pc::dos_open(data_i, "VORNEX.DAT", pc::OpenMode::read))
+        return fail("Can't open/find VORNEX.DAT            Aborting!\n");
+    if (!pc::dos_open(config_i, "VORNEX.CFG", pc::OpenMode::read))
+        return fail("Can't open/find VORNEX.CFG            Aborting!\n");
+    // A short file fills the leading fields; the rest stay empty.
+    pc::dos_read(config_i, &config, sizeof config);
+
+    const std::string path(text_of(config.CNFNLoc));
+    // The new file is written beside the old one, which stays until it is complete.
+    if (!pc::dos_open(eesdat, path, pc::OpenMode::replace, true))
+        return fail("\nError creating: " + path + "\n");
+
+    show_progress_screen();
+    if (!mkcnfn()) return fail("\nError writing: " + path + "\n");
+
+    pc::textattr(0x0C);
+    pc::gotoxy(1, 24);
+    pc::cputs("All Done!");
+    pc::setcursortype(pc::CursorShape::normal);
+    pc::dos_close(data_i);
+    pc::dos_close(config_i);
+    return 0;
+}
+
+}  // namespace vx::gen

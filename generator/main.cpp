@@ -1,0 +1,7 @@
+#include "generator.h"
+#include "session.h"
+
+int main() {
+    pc::start_program();
+    return pc::end_program(vx::gen::vornex_main());
+}

@@ -1,0 +1,62 @@
+#include <string>
+
+#include "console.h"
+#include "cp437.h"
+#include "generator.h"
+#include "records.h"
+
+namespace vx::gen {
+
+namespace {
+
+constexpr std::uint8_t frame = 0x1F;    // white on blue
+constexpr std::uint8_t label = 0x1A;    // light green on blue
+constexpr std::uint8_t shadow = 0x08;   // dark grey on black
+constexpr std::uint8_t blank = 0x0F;    // white on black
+constexpr std::uint8_t path_colour = 0x1C;  // light red on blue
+
+struct Run {
+    int col, row;
+    const char* utf8;
+    std::uint8_t attr;
+};
+
+constexpr Run progress_runs[] = {
+    {21, 1, "╔══════════════════════════════════════╗", frame},
+    {21, 2, "║           VORNEX Creating:           ║", frame},
+    {21, 3, "╟──────────────────────────────────────╢", frame},
+    {21, 4, "║                                      ║", frame},
+    {21, 5, "╟──────────────────────────────────────╢", frame},
+    {21, 6, "║ ", frame},
+    {23, 6, "Reading Conference #                 ", label},
+    {60, 6, "║", frame},
+    {21, 7, "╚══════════════════════════════════════╝", frame},
+    {62, 2, "█", shadow}, {62, 3, "█", shadow}, {62, 4, "█", shadow},
+    {62, 5, "█", shadow}, {62, 6, "█", shadow}, {62, 7, "█", shadow},
+    {23, 8, "▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄█", shadow},
+};
+
+pc::ScreenImage build_image() {
+    pc::ScreenImage image;
+    image.fill(pc::Cell{' ', blank});
+    for (const Run& run : progress_runs) {
+        const std::string text = pc::utf8_to_cp437(run.utf8);
+        for (std::size_t i = 0; i < text.size(); ++i)
+            image[static_cast<std::size_t>((run.row - 1) * pc::screen_cols + run.col - 1) + i] =
+                pc::Cell{static_cast<std::uint8_t>(text[i]), run.attr};
+    }
+    return image;
+}
+
+}  // namespace
+
+void show_progress_screen() {
+    static const pc::ScreenImage image = build_image();
+    pc::clrscr();
+    pc::puttext(image);
+    pc::textattr(path_colour);
+    pc::gotoxy(23, 4);
+    pc::cputs(text_of(config.CNFNLoc));
+}
+
+}  // namespace vx::gen

@@ -1,0 +1,17 @@
+#include "clock.h"
+
+#include <ctime>
+
+#include "session.h"
+
+namespace pc {
+
+DateTime clock_now() {
+    if (TestBench* bench = test_bench(); bench != nullptr && bench->clock) return *bench->clock;
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+}
+
+}  // namespace pc

@@ -1,0 +1,81 @@
+#include "key_decoder.h"
+
+#include "cp437.h"
+
+namespace pc {
+
+const std::array<TerminalSequence, 46> terminal_sequences = {{
+    {"\x1bOP", Key::f1},    {"\x1b[11~", Key::f1},  {"\x1b[[A", Key::f1},
+    {"\x1bOQ", Key::f2},    {"\x1b[12~", Key::f2},  {"\x1b[[B", Key::f2},
+    {"\x1bOR", Key::f3},    {"\x1b[13~", Key::f3},  {"\x1b[[C", Key::f3},
+    {"\x1bOS", Key::f4},    {"\x1b[14~", Key::f4},  {"\x1b[[D", Key::f4},
+    {"\x1b[15~", Key::f5},  {"\x1b[[E", Key::f5},   {"\x1b[17~", Key::f6},
+    {"\x1b[18~", Key::f7},  {"\x1b[19~", Key::f8},
+    {"\x1b[H", Key::home},  {"\x1bOH", Key::home},  {"\x1b[1~", Key::home},  {"\x1b[7~", Key::home},
+    {"\x1b[F", Key::end},   {"\x1bOF", Key::end},   {"\x1b[4~", Key::end},   {"\x1b[8~", Key::end},
+    {"\x1b[A", Key::up},    {"\x1bOA", Key::up},
+    {"\x1b[B", Key::down},  {"\x1bOB", Key::down},
+    {"\x1b[C", Key::right}, {"\x1bOC", Key::right},
+    {"\x1b[D", Key::left},  {"\x1bOD", Key::left},
+    {"\x1b[5~", Key::pgup}, {"\x1b[6~", Key::pgdn},
+    {"\x1b[2~", Key::insert}, {"\x1b[3~", Key::del},
+    // Keypad in application mode.
+    {"\x1bOw", Key::home},  {"\x1bOq", Key::end},   {"\x1bOx", Key::up},     {"\x1bOr", Key::down},
+    {"\x1bOv", Key::right}, {"\x1bOt", Key::left},  {"\x1bOy", Key::pgup},   {"\x1bOs", Key::pgdn},
+    {"\x1bOp", Key::insert},
+}};
+
+namespace {
+
+DecodedKey one(std::size_t consumed, std::uint8_t code) { return {consumed, {code, 0}, 1}; }
+DecodedKey extended(std::size_t consumed, Key key) {
+    return {consumed, {0, pc_codes[static_cast<std::size_t>(key)]}, 2};
+}
+
+DecodedKey decode_escape(std::string_view bytes, bool complete) {
+    bool longer_possible = false;
+    for (const auto& seq : terminal_sequences) {
+        if (bytes.starts_with(seq.bytes)) return extended(seq.bytes.size(), seq.key);
+        if (seq.bytes.starts_with(bytes)) longer_possible = true;
+    }
+    if (longer_possible && !complete) return {};
+    if (bytes.size() >= 2 && (bytes[1] == '[' || bytes[1] == 'O')) {
+        // An unknown control sequence is dropped whole, up to its final byte.
+        for (std::size_t i = 2; i < bytes.size(); ++i) {
+            auto c = static_cast<unsigned char>(bytes[i]);
+            if (c >= 0x40 && c <= 0x7E) return {i + 1, {}, 0};
+        }
+        if (!complete) return {};
+        return {bytes.size(), {}, 0};
+    }
+    return one(1, 27);
+}
+
+DecodedKey decode_utf8(std::string_view bytes, bool complete) {
+    auto lead = static_cast<unsigned char>(bytes[0]);
+    std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    if (bytes.size() < length) return complete ? DecodedKey{bytes.size(), {}, 0} : DecodedKey{};
+    std::string cp = utf8_to_cp437(bytes.substr(0, length));
+    if (length == 1 || cp.size() != 1 || cp[0] == '?') return {length, {}, 0};
+    return one(length, static_cast<std::uint8_t>(cp[0]));
+}
+
+}  // namespace
+
+DecodedKey decode_key(std::string_view bytes, bool complete) {
+    if (bytes.empty()) return {};
+    auto first = static_cast<unsigned char>(bytes[0]);
+    switch (first) {
+    case 0x1b: return decode_escape(bytes, complete);
+    case 0x7f:
+    case 0x08: return one(1, 8);
+    case 0x0a:
+    case 0x0d: return one(1, 13);
+    case 0x00: return {1, {}, 0};  // would be taken for the prefix of an extended key
+    default: break;
+    }
+    if (first >= 0x80) return decode_utf8(bytes, complete);
+    return one(1, first);
+}
+
+}  // namespace pc

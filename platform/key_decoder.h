@@ -1,0 +1,39 @@
+#pragma once
+// Terminal input bytes to PC key codes: an ordinary key is its byte, an
+// extended key is 0 followed by its PC scan code.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace pc {
+
+enum class Key : std::uint8_t { f1, f2, f3, f4, f5, f6, f7, f8, home, up, pgup, left, right, end, down, pgdn, insert, del };
+inline constexpr std::size_t key_count = 18;
+
+// The PC code that follows the 0 byte, by Key.
+inline constexpr std::array<std::uint8_t, key_count> pc_codes = {
+    59, 60, 61, 62, 63, 64, 65, 66, 71, 72, 73, 75, 77, 79, 80, 81, 82, 83,
+};
+static_assert(pc_codes.size() == static_cast<std::size_t>(Key::del) + 1);
+
+struct TerminalSequence {
+    std::string_view bytes;
+    Key key;
+};
+
+// xterm, VT220, rxvt, Linux console and tmux.
+extern const std::array<TerminalSequence, 46> terminal_sequences;
+
+struct DecodedKey {
+    std::size_t consumed = 0;      // 0: the bytes may be the start of a longer sequence
+    std::array<std::uint8_t, 2> codes{};
+    std::size_t count = 0;         // PC bytes produced: 0 (ignored input), 1 or 2
+};
+
+// Decodes the first key at the front of `bytes`. With `complete` false, a
+// prefix of a known sequence asks for more input (consumed == 0); with it
+// true, a lone ESC is the Esc key.
+DecodedKey decode_key(std::string_view bytes, bool complete);
+
+}  // namespace pc

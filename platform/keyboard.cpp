@@ -1,0 +1,85 @@
+#include "keyboard.h"
+
+#include <unistd.h>
+
+#include <deque>
+#include <string>
+
+#include "console.h"
+#include "key_decoder.h"
+#include "run_state.h"
+#include "terminal.h"
+
+namespace pc {
+
+namespace {
+
+constexpr int esc = 27;
+// Long enough for the rest of a sequence to arrive, short enough that Esc feels instant.
+constexpr int sequence_wait_ms = 25;
+
+std::deque<int> pending;  // PC bytes decoded but not read yet
+std::string raw;          // terminal bytes not decoded yet
+
+int next_raw_byte(int timeout_ms) {
+    if (detail::run_state().terminal) return terminal::read_byte(timeout_ms);
+    // Without a terminal the keys come from standard input, if anything.
+    unsigned char byte = 0;
+    return ::read(STDIN_FILENO, &byte, 1) == 1 ? byte : -2;
+}
+
+void decode_more() {
+    while (pending.empty()) {
+        if (raw.empty()) {
+            if (detail::run_state().terminal) {
+                // Wait for a big enough terminal before taking keys for it.
+                while (!terminal::big_enough()) {
+                    terminal::show();
+                    if (terminal::read_byte(-1) == -2) break;
+                }
+            }
+            const int byte = next_raw_byte(-1);
+            if (byte < 0) {
+                pending.push_back(esc);
+                return;
+            }
+            raw += static_cast<char>(byte);
+        }
+        DecodedKey key = decode_key(raw, false);
+        while (key.consumed == 0) {
+            const int byte = next_raw_byte(sequence_wait_ms);
+            if (byte < 0) {
+                key = decode_key(raw, true);
+                break;
+            }
+            raw += static_cast<char>(byte);
+            key = decode_key(raw, false);
+        }
+        raw.erase(0, key.consumed);
+        for (std::size_t i = 0; i < key.count; ++i) pending.push_back(key.codes[i]);
+    }
+}
+
+}  // namespace
+
+int read_key() {
+    if (TestBench* bench = test_bench()) {
+        if (bench->keys.empty()) return esc;
+        const int key = bench->keys.front();
+        bench->keys.pop_front();
+        return key;
+    }
+    show_screen();
+    decode_more();
+    const int key = pending.front();
+    pending.pop_front();
+    return key;
+}
+
+int read_key_echo() {
+    const int key = read_key();
+    if (key >= 32 && key != 127) cputs(std::string(1, static_cast<char>(key)));
+    return key;
+}
+
+}  // namespace pc

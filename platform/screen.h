@@ -1,0 +1,53 @@
+#pragma once
+// The PC text screen as data: 80 x 25 cells of a character and an attribute,
+// the current attribute, the cursor and its shape. Nothing here knows a terminal.
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace pc {
+
+inline constexpr int screen_cols = 80;
+inline constexpr int screen_rows = 25;
+
+struct Cell {
+    std::uint8_t ch = ' ';
+    std::uint8_t attr = 0x07;
+    bool operator==(const Cell&) const = default;
+};
+static_assert(sizeof(Cell) == 2);
+
+// A whole screen of character/attribute pairs, row by row, as a PC copies it.
+using ScreenImage = std::array<Cell, screen_cols * screen_rows>;
+static_assert(sizeof(ScreenImage) == 4000);
+
+enum class CursorShape : std::uint8_t { hidden, normal, solid };
+
+struct Screen {
+    ScreenImage cells{};
+    std::uint8_t attr = 0x07;  // attribute of the next text written
+    int col = 1;               // cursor column, 1-80
+    int row = 1;               // cursor row, 1-25
+    CursorShape cursor = CursorShape::normal;
+};
+
+Cell& cell_at(Screen& s, int col, int row);
+const Cell& cell_at(const Screen& s, int col, int row);
+
+// Every cell blank in the current attribute, cursor home.
+void clear_screen(Screen& s);
+// Blanks from the cursor to the end of its row in the current attribute.
+void clear_to_eol(Screen& s);
+// Moves the cursor; positions off the screen are ignored, as on a PC.
+void move_cursor(Screen& s, int col, int row);
+// Writes text at the cursor in the current attribute, wrapping after
+// column 80 and scrolling at the bottom. CR and LF move the cursor; BEL is not drawn.
+void write_text(Screen& s, std::string_view cp437);
+// Writes as DOS standard output does: cells keep their attribute, LF starts a new line.
+void write_teletype(Screen& s, std::string_view cp437);
+void put_image(Screen& s, const ScreenImage& image);
+
+// The row of the screen as the characters it shows, for tests and diagnostics.
+std::string_view row_text(const Screen& s, int row, std::array<char, screen_cols>& buffer);
+
+}  // namespace pc
