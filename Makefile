@@ -1,6 +1,7 @@
 # Front door over CMake: `make`, `make test`, `make demo`.
 JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
+MAKEFLAGS += --no-print-directory
 
 .PHONY: all build deps test test-asan demo bench fuzz install clean
 

@@ -39,12 +39,7 @@ constexpr Run progress_runs[] = {
 pc::ScreenImage build_image() {
     pc::ScreenImage image;
     image.fill(pc::Cell{' ', blank});
-    for (const Run& run : progress_runs) {
-        const std::string text = pc::utf8_to_cp437(run.utf8);
-        for (std::size_t i = 0; i < text.size(); ++i)
-            image[static_cast<std::size_t>((run.row - 1) * pc::screen_cols + run.col - 1) + i] =
-                pc::Cell{static_cast<std::uint8_t>(text[i]), run.attr};
-    }
+    for (const Run& run : progress_runs) pc::paint(image, run.col, run.row, pc::utf8_to_cp437(run.utf8), run.attr);
     return image;
 }
 

@@ -67,20 +67,30 @@ std::size_t read_raw(DosFile& file, char* dst, std::size_t n) {
 
 std::size_t read_text(DosFile& file, char* dst, std::size_t n) {
     std::size_t done = 0;
-    char chunk[4096];
     while (done < n && !file.text_ended) {
-        const std::size_t got = read_raw(file, chunk, std::min(sizeof chunk, n - done));
+        char* start = dst + done;
+        std::size_t got = read_raw(file, start, n - done);
         if (got == 0) break;
-        std::size_t i = 0;
-        for (; i < got && done < n; ++i) {
-            if (chunk[i] == ctrl_z) {
-                file.text_ended = true;
-                break;
-            }
-            if (chunk[i] != '\r') dst[done++] = chunk[i];
+        if (const void* eof = std::memchr(start, ctrl_z, got)) {
+            got = static_cast<std::size_t>(static_cast<const char*>(eof) - start);
+            file.text_ended = true;
         }
-        // Bytes taken but not delivered go back, so the next read starts at them.
-        file.pos -= got - i;
+        // Drop every CR in place, a run between two CRs at a time.
+        char* end = start + got;
+        char* kept = static_cast<char*>(std::memchr(start, '\r', got));
+        if (kept == nullptr) kept = end;
+        for (char* from = kept; from < end;) {
+            if (*from == '\r') {
+                ++from;
+                continue;
+            }
+            char* next = static_cast<char*>(std::memchr(from, '\r', static_cast<std::size_t>(end - from)));
+            if (next == nullptr) next = end;
+            std::memmove(kept, from, static_cast<std::size_t>(next - from));
+            kept += next - from;
+            from = next;
+        }
+        done += static_cast<std::size_t>(kept - start);
     }
     return done;
 }

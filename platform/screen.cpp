@@ -69,6 +69,14 @@ void write_teletype(Screen& s, std::string_view cp437) { write_chars(s, cp437, t
 
 void put_image(Screen& s, const ScreenImage& image) { s.cells = image; }
 
+void paint(ScreenImage& image, int col, int row, std::string_view cp437, std::uint8_t attr) {
+    auto index = index_of(col, row);
+    for (char c : cp437) {
+        if (index >= image.size()) break;
+        image[index++] = Cell{static_cast<std::uint8_t>(c), attr};
+    }
+}
+
 std::string_view row_text(const Screen& s, int row, std::array<char, screen_cols>& buffer) {
     for (int col = 1; col <= screen_cols; ++col)
         buffer[static_cast<std::size_t>(col - 1)] = static_cast<char>(cell_at(s, col, row).ch);

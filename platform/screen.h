@@ -47,6 +47,9 @@ void write_text(Screen& s, std::string_view cp437);
 void write_teletype(Screen& s, std::string_view cp437);
 void put_image(Screen& s, const ScreenImage& image);
 
+// Paints a run of characters into an image, for building the programs' fixed screens.
+void paint(ScreenImage& image, int col, int row, std::string_view cp437, std::uint8_t attr);
+
 // The row of the screen as the characters it shows, for tests and diagnostics.
 std::string_view row_text(const Screen& s, int row, std::array<char, screen_cols>& buffer);
 

@@ -1,0 +1,145 @@
+#include <cstring>
+#include <string>
+
+#include "colour_code.h"
+#include "console.h"
+#include "scanner.h"
+#include "speaker.h"
+
+namespace vx::scan {
+
+ConfigFile config;
+ConfigData data;
+CNamesAtRecord cnames;
+pc::DosFile config_i, data_i, data_o, file_cnames;
+std::int32_t totbul, totdir, totdoor;
+SeenLists seen;
+
+namespace {
+
+constexpr std::uint8_t table_text = 0x1B;  // light cyan on blue
+// The scanner reads only the six text fields and the two bytes after them.
+constexpr std::size_t settings_read = 242;
+
+bool fail(const std::string& message) {
+    pc::out(message);
+    pc::sound_tone(1000, 500);
+    return false;
+}
+
+void reset_state() {
+    config = ConfigFile{};
+    data = ConfigData{};
+    cnames = CNamesAtRecord{};
+    config_i = data_i = data_o = file_cnames = pc::DosFile{};
+    totbul = totdir = totdoor = 0;
+    seen = SeenLists{};
+}
+
+void new_record() {
+    data = ConfigData{};
+    for (char* field : {data.NumberColor, data.NameColor, data.DescColor, data.NetColor, data.BltColor,
+                        data.DirColor, data.DoorColor})
+        std::memcpy(field, neutral_code, sizeof neutral_code);
+}
+
+void show_count(int col, std::int32_t count, std::int32_t total) {
+    pc::textattr(table_text);
+    pc::gotoxy(col, 5);
+    pc::cprintf("%3i", count);
+    pc::gotoxy(col, 7);
+    pc::cprintf("%3i", total);
+}
+
+// Scans conference x; false when VORNEX.DAT could not take its record.
+bool scan_conference(std::int32_t x, bool init) {
+    const auto record_offset = static_cast<std::uint32_t>(x * sizeof(ConfigData));
+    bool stored = false;
+    if (init) {
+        pc::dos_seek(data_i, record_offset);
+        stored = pc::dos_read(data_i, &data, sizeof data) == sizeof data;
+    }
+    if (!stored) new_record();
+
+    pc::textattr(table_text);
+    pc::gotoxy(3, 5);
+    pc::cprintf("%3i", x);
+    pc::gotoxy(15, 5);
+    pc::cprintf("%-14s", std::string(text_of(cnames.ConfName)).c_str());
+
+    const std::int16_t numbullet = rdblt(text_of(cnames.BltNameLoc));
+    totbul += numbullet;
+    show_count(44, numbullet, totbul);
+    const std::int16_t numdir = rddir(text_of(cnames.DirNameLoc));
+    totdir += numdir;
+    show_count(56, numdir, totdir);
+    const std::int16_t numdoor = rddor(text_of(cnames.DrsFile));
+    totdoor += numdoor;
+    show_count(68, numdoor, totdoor);
+
+    set_text(data.ConfName, text_of(cnames.ConfName));
+    set(data.ConfNum, x);
+    set(data.TotBlt, numbullet);
+    set(data.TotDir, numdir);
+    set(data.TotDor, numdoor);
+    pc::dos_seek(data_o, record_offset);
+    return pc::dos_write(data_o, {reinterpret_cast<const char*>(&data), sizeof data});
+}
+
+}  // namespace
+
+bool gleantor() {
+    reset_state();
+    show_progress_screen();
+
+    const bool have_config = pc::dos_open(config_i, "VORNEX.CFG", pc::OpenMode::read);
+    const bool init = pc::dos_open(data_i, "VORNEX.DAT", pc::OpenMode::read);
+    const bool have_data = pc::dos_open(data_o, "VORNEX.DAT", pc::OpenMode::create_keep);
+    if (!have_config) return fail("\nError reading: VORNEX.DAT or VORNEX.CFG\n");
+    if (!have_data) return fail("\nError writing: VORNEX.DAT\n");
+
+    pc::dos_read(config_i, &config, settings_read);
+    pc::dos_close(config_i);
+
+    const std::string path(text_of(config.CnamesAtLoc));
+    if (!pc::dos_open(file_cnames, path, pc::OpenMode::read)) return fail("\nError reading: " + path + "\n");
+    Int16LE length_field{};
+    const bool have_length = pc::dos_read(file_cnames, &length_field, sizeof length_field) == sizeof length_field;
+    const std::int64_t rec_length = get(length_field);
+    // Without a positive record length every record would lie at the same place.
+    if (have_length && rec_length <= 0) return fail("\nError reading: " + path + "\n");
+
+    pc::textattr(0x1F);
+    pc::gotoxy(18, 2);
+    pc::cputs(path);
+
+    bool written = true;
+    for (std::int32_t x = 0; have_length && written && x >= 0; ++x) {
+        const std::int64_t offset = 2 + x * rec_length;
+        if (offset > 0xFFFFFFFF) break;
+        pc::dos_seek(file_cnames, static_cast<std::uint32_t>(offset));
+        if (pc::dos_read(file_cnames, &cnames, sizeof cnames) != sizeof cnames) break;
+        written = scan_conference(x, init);
+    }
+    pc::dos_close(file_cnames);
+    pc::dos_close(data_i);
+    written = pc::dos_close(data_o) && written;
+    if (!written) return fail("\nError writing: VORNEX.DAT\n");
+    return true;
+}
+
+int gleantor_main() {
+    pc::clrscr();
+    pc::setcursortype(pc::CursorShape::hidden);
+    if (gleantor()) {
+        pc::gotoxy(1, 23);
+        pc::textattr(0x07);
+        pc::setcursortype(pc::CursorShape::normal);
+        return 0;
+    }
+    pc::out("\nAn error has occured!\n");
+    pc::setcursortype(pc::CursorShape::normal);
+    return 1;
+}
+
+}  // namespace vx::scan

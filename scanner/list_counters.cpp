@@ -1,0 +1,96 @@
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "console.h"
+#include "scanner.h"
+#include "speaker.h"
+
+namespace vx::scan {
+
+namespace {
+
+constexpr std::size_t block = 1 << 16;
+// A count is stored in 16 bits; a longer list is stored as the largest count.
+constexpr std::int64_t most = 32767;
+
+std::int16_t stored_count(std::int64_t count) { return static_cast<std::int16_t>(std::min(count, most)); }
+
+void report_unopened(std::string_view path) {
+    pc::gotoxy(1, 15);
+    pc::textattr(0x0C);
+    pc::clreol();
+    pc::cputs("Error opening: ");
+    pc::cputs(path);
+    pc::sound_tone(1000, 250);
+}
+
+// Only the first conference that names a list file counts it.
+bool named_before(std::unordered_set<std::string>& names, std::string_view path) {
+    return !names.emplace(path).second;
+}
+
+bool open_list(pc::DosFile& list, std::string_view path, bool text) {
+    if (pc::dos_open(list, path, pc::OpenMode::read, text)) return true;
+    report_unopened(path);
+    return false;
+}
+
+// Feeds the text-mode contents of a list to `take`, a block at a time.
+template <typename Take>
+void read_text_blocks(pc::DosFile& list, Take take) {
+    static std::vector<char> buffer(block);
+    for (;;) {
+        const std::size_t got = pc::dos_read(list, buffer.data(), buffer.size());
+        if (got > 0) take(std::string_view(buffer.data(), got));
+        if (got < buffer.size()) break;
+    }
+}
+
+}  // namespace
+
+void count_door_pieces(DoorPieces& pieces, std::string_view text) {
+    while (!text.empty()) {
+        const auto lf = text.find('\n');
+        const std::size_t length = lf == std::string_view::npos ? text.size() : lf;
+        const std::size_t run = pieces.column + length;
+        pieces.count += static_cast<std::int64_t>(run / door_piece_size);
+        pieces.column = run % door_piece_size;
+        if (lf == std::string_view::npos) break;
+        ++pieces.count;  // the piece that the LF ends
+        pieces.column = 0;
+        text.remove_prefix(lf + 1);
+    }
+}
+
+std::int16_t rdblt(std::string_view bltfile) {
+    if (named_before(seen.bulletins, bltfile)) return 0;
+    pc::DosFile list;
+    if (!open_list(list, bltfile, false)) return 0;
+    // Whole records only: the size tells, nothing needs reading.
+    const std::int64_t size = pc::dos_size(list);
+    pc::dos_close(list);
+    return stored_count(std::max<std::int64_t>(size, 0) / static_cast<std::int64_t>(blt_record_size));
+}
+
+std::int16_t rddir(std::string_view dirfile) {
+    if (named_before(seen.directories, dirfile)) return 0;
+    pc::DosFile list;
+    if (!open_list(list, dirfile, true)) return 0;
+    std::int64_t length = 0;
+    read_text_blocks(list, [&](std::string_view text) { length += static_cast<std::int64_t>(text.size()); });
+    pc::dos_close(list);
+    return stored_count(length / static_cast<std::int64_t>(dir_record_size));
+}
+
+std::int16_t rddor(std::string_view doorfile) {
+    if (named_before(seen.doors, doorfile)) return 0;
+    pc::DosFile list;
+    if (!open_list(list, doorfile, true)) return 0;
+    DoorPieces pieces;
+    read_text_blocks(list, [&](std::string_view text) { count_door_pieces(pieces, text); });
+    pc::dos_close(list);
+    return stored_count(pieces.count);
+}
+
+}  // namespace vx::scan

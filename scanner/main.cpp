@@ -1,0 +1,7 @@
+#include "scanner.h"
+#include "session.h"
+
+int main() {
+    pc::start_program();
+    return pc::end_program(vx::scan::gleantor_main());
+}

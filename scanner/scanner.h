@@ -1,0 +1,48 @@
+#pragma once
+// The conference scanner: CNAMES.@@@ and its list files in, VORNEX.DAT out.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+#include "cnames.h"
+#include "dos_file.h"
+#include "records.h"
+
+namespace vx::scan {
+
+// Program-wide state of one run.
+extern ConfigFile config;
+extern ConfigData data;
+extern CNamesAtRecord cnames;
+extern pc::DosFile config_i, data_i, data_o, file_cnames;
+extern std::int32_t totbul, totdir, totdoor;
+
+// The list files that earlier conferences named, one set per kind of list.
+struct SeenLists {
+    std::unordered_set<std::string> bulletins, directories, doors;
+};
+extern SeenLists seen;
+
+// The whole run; returns the exit status.
+int gleantor_main();
+// The scan itself: true when it ran to the end of CNAMES.@@@.
+bool gleantor();
+
+// Counts of one conference's lists; 0 for a list an earlier conference named
+// and for one that cannot be opened (which is reported on row 15).
+std::int16_t rdblt(std::string_view bltfile);
+std::int16_t rddir(std::string_view dirfile);
+std::int16_t rddor(std::string_view doorfile);
+
+// The door count of a text: a piece ends at LF or after 78 characters, and the
+// piece that runs into the end of the data does not count.
+struct DoorPieces {
+    std::int64_t count = 0;
+    std::size_t column = 0;  // characters of the current piece so far
+};
+void count_door_pieces(DoorPieces& pieces, std::string_view text);
+
+void show_progress_screen();
+
+}  // namespace vx::scan
