@@ -1,0 +1,253 @@
+#include <sys/stat.h>
+
+#include "console.h"
+#include "dos_file.h"
+#include "dos_path.h"
+#include "key_decoder.h"
+#include "screen.h"
+#include "session.h"
+#include "test_support.h"
+
+namespace vx::test {
+namespace {
+
+using PathTest = ScratchDir;
+
+TEST_F(PathTest, ResolvesDosNamesOnMappedDrives) {
+    write_bytes(dir / "PCB/Main/Blt.lst", "x");
+    write_bytes(dir / "PCB/both.txt", "lower");
+    write_bytes(dir / "PCB/BOTH.TXT", "upper");
+    write_bytes(dir / "PCB/Both.txt", "mixed");
+    fs::create_directories(dir / "other/sub");
+    write_bytes(dir / "other/sub/f.dat", "y");
+    setenv("VORNEX_DRIVE_D", (dir / "other").c_str(), 1);
+    fs::current_path(dir / "PCB");
+    const std::string c = dir.string();
+
+    const struct {
+        const char* dos;
+        std::optional<std::string> host;
+    } cases[] = {
+        {"C:\\PCB\\MAIN\\BLT.LST", c + "/PCB/Main/Blt.lst"},
+        {"c:/pcb/main/blt.lst", c + "/PCB/Main/Blt.lst"},
+        {"C:\\PCB\\both.txt", c + "/PCB/both.txt"},          // an exact match first
+        {"C:\\PCB\\BoTh.TxT", c + "/PCB/BOTH.TXT"},          // else the first in byte order
+        {"MAIN\\BLT.LST", c + "/PCB/Main/Blt.lst"},          // relative to the current directory
+        {"\\PCB\\MAIN\\BLT.LST", c + "/PCB/Main/Blt.lst"},   // rooted on the current drive
+        {"C:MAIN\\BLT.LST", c + "/PCB/Main/Blt.lst"},        // the current directory of drive C:
+        {"..\\PCB\\.\\MAIN\\BLT.LST", c + "/PCB/Main/Blt.lst"},
+        {"C:\\..\\..\\PCB\\MAIN\\BLT.LST", c + "/PCB/Main/Blt.lst"},  // ".." stops at the root
+        {"D:\\SUB\\F.DAT", c + "/other/sub/f.dat"},
+        {"D:SUB\\F.DAT", c + "/other/sub/f.dat"},            // another drive starts at its root
+        {"C:\\PCB\\NEW.Txt", c + "/PCB/NEW.Txt"},            // a new file keeps its name as written
+        {"E:\\PCB\\BLT.LST", std::nullopt},                  // an unmapped drive
+        {"C:\\NOPE\\BLT.LST", std::nullopt},                 // a missing folder on the way
+        {"C:\\PCB\\BOTH.TXT\\X", std::nullopt},              // a file used as a folder
+        {"", std::nullopt},
+    };
+    for (const auto& test : cases) EXPECT_EQ(pc::to_host_path(test.dos), test.host) << test.dos;
+    unsetenv("VORNEX_DRIVE_D");
+}
+
+TEST_F(PathTest, DriveCIsTheHostRootUnlessMapped) {
+    unsetenv("VORNEX_DRIVE_C");
+    EXPECT_EQ(pc::to_host_path("C:\\ETC\\HOSTNAME").value_or(""), "/etc/hostname");
+}
+
+TEST_F(PathTest, CurrentDirectoryInDosForm) {
+    fs::create_directories(dir / "Bbs/vornex");
+    fs::current_path(dir / "Bbs/vornex");
+    EXPECT_EQ(pc::current_dos_directory(), "C:\\BBS\\VORNEX");
+    fs::current_path(dir);
+    EXPECT_EQ(pc::current_dos_directory(), "C:\\");
+}
+
+using FileTest = ScratchDir;
+
+TEST_F(FileTest, FolderIsNeverOpenedAsAFile) {
+    fs::create_directories(dir / "LISTS");
+    pc::DosFile file;
+    for (auto mode : {pc::OpenMode::read, pc::OpenMode::read_write, pc::OpenMode::create_keep, pc::OpenMode::replace})
+        EXPECT_FALSE(pc::dos_open(file, "LISTS", mode));
+}
+
+TEST_F(FileTest, WritingANameOfAnotherCaseWritesThatFile) {
+    write_bytes(dir / "Cnfn.Txt", "old");
+    pc::DosFile file;
+    ASSERT_TRUE(pc::dos_open(file, "CNFN.TXT", pc::OpenMode::create));
+    EXPECT_TRUE(pc::dos_write(file, "new"));
+    EXPECT_TRUE(pc::dos_close(file));
+    EXPECT_EQ(read_bytes(dir / "Cnfn.Txt"), "new");
+    EXPECT_FALSE(fs::exists(dir / "CNFN.TXT"));
+}
+
+TEST_F(FileTest, TextModeReading) {
+    const struct {
+        std::string raw, text;
+    } cases[] = {
+        {"ab\r\ncd\r\n", "ab\ncd\n"},
+        {"ab\x1a" "cd", "ab"},
+        {"\r\r\r", ""},
+        {"\x1a", ""},
+        {std::string(70000, 'x') + "\r\n" + std::string(70000, 'y'), std::string(70000, 'x') + "\n" + std::string(70000, 'y')},
+    };
+    for (const auto& test : cases) {
+        write_bytes(dir / "T.TXT", test.raw);
+        pc::DosFile file;
+        ASSERT_TRUE(pc::dos_open(file, "T.TXT", pc::OpenMode::read, true));
+        std::string got;
+        char piece[7];
+        std::size_t n;
+        while ((n = pc::dos_read(file, piece, sizeof piece)) > 0) got.append(piece, n);
+        EXPECT_EQ(got, test.text);
+        pc::dos_close(file);
+    }
+}
+
+TEST_F(FileTest, TextModeWritingEndsLinesWithCrLf) {
+    pc::DosFile file;
+    ASSERT_TRUE(pc::dos_open(file, "OUT.TXT", pc::OpenMode::create, true));
+    pc::dos_write(file, "one\ntwo");
+    pc::dos_write(file, "\n\n");
+    ASSERT_TRUE(pc::dos_close(file));
+    EXPECT_EQ(read_bytes(dir / "OUT.TXT"), "one\r\ntwo\r\n\r\n");
+}
+
+TEST_F(FileTest, RecordsAtPositionsReadBackThroughTheSameHandle) {
+    pc::DosFile file;
+    ASSERT_TRUE(pc::dos_open(file, "R.DAT", pc::OpenMode::create_keep));
+    pc::dos_seek(file, 10);
+    pc::dos_write(file, "BBB");
+    pc::dos_seek(file, 0);
+    pc::dos_write(file, "AAA");
+    char back[3];
+    pc::dos_seek(file, 10);
+    EXPECT_EQ(pc::dos_read(file, back, 3), 3u);
+    EXPECT_EQ(std::string(back, 3), "BBB");
+    EXPECT_EQ(pc::dos_read(file, back, 3), 0u);  // the end
+    ASSERT_TRUE(pc::dos_close(file));
+    EXPECT_EQ(read_bytes(dir / "R.DAT"), std::string("AAA\0\0\0\0\0\0\0BBB", 13));
+    // Opening again without truncating keeps every byte.
+    ASSERT_TRUE(pc::dos_open(file, "r.dat", pc::OpenMode::create_keep));
+    EXPECT_EQ(pc::dos_size(file), 13);
+    pc::dos_close(file);
+}
+
+TEST_F(FileTest, ReplacementLeavesTheOldFileUntilComplete) {
+    write_bytes(dir / "MENU", "old menu");
+    chmod((dir / "MENU").c_str(), 0640);
+    pc::DosFile file;
+    ASSERT_TRUE(pc::dos_open(file, "menu", pc::OpenMode::replace));
+    pc::dos_write(file, "new");
+    EXPECT_EQ(read_bytes(dir / "MENU"), "old menu");
+    pc::dos_abandon(file);
+    EXPECT_EQ(read_bytes(dir / "MENU"), "old menu");
+
+    ASSERT_TRUE(pc::dos_open(file, "menu", pc::OpenMode::replace));
+    pc::dos_write(file, "new");
+    ASSERT_TRUE(pc::dos_close(file));
+    EXPECT_EQ(read_bytes(dir / "MENU"), "new");
+    EXPECT_EQ(fs::status(dir / "MENU").permissions(), fs::perms(0640));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+TEST_F(FileTest, ReplacementWhoseFolderVanishesFails) {
+    pc::DosFile file;
+    ASSERT_TRUE(pc::dos_open(file, "GEN\\MENU", pc::OpenMode::replace) == false);
+    fs::create_directories(dir / "GEN");
+    ASSERT_TRUE(pc::dos_open(file, "GEN\\MENU", pc::OpenMode::replace));
+    pc::dos_write(file, "text");
+    fs::remove_all(dir / "GEN");
+    EXPECT_FALSE(pc::dos_close(file));
+}
+
+std::string row_of(const pc::Screen& s, int row) {
+    std::array<char, pc::screen_cols> buffer;
+    return std::string(pc::row_text(s, row, buffer));
+}
+
+TEST(ScreenModel, WritesWrapsAndScrolls) {
+    pc::Screen s;
+    s.attr = 0x1E;
+    pc::clear_screen(s);
+    pc::move_cursor(s, 78, 1);
+    pc::write_text(s, "abcd");
+    EXPECT_EQ(row_of(s, 1).substr(77), "abc");
+    EXPECT_EQ(row_of(s, 2).substr(0, 2), "d ");
+    EXPECT_EQ(s.col, 2);
+    EXPECT_EQ(pc::cell_at(s, 1, 2).attr, 0x1E);
+
+    pc::move_cursor(s, 80, 25);
+    pc::write_text(s, "xy");  // the last cell, then a new bottom row
+    EXPECT_EQ(row_of(s, 24).back(), 'x');
+    EXPECT_EQ(row_of(s, 25)[0], 'y');
+    EXPECT_EQ(row_of(s, 1).substr(0, 1), "d");  // row 2 moved up
+    EXPECT_EQ(pc::cell_at(s, 80, 25).attr, 0x07);
+
+    pc::move_cursor(s, 0, 5);  // off the screen: ignored
+    EXPECT_EQ(s.row, 25);
+}
+
+TEST(ScreenModel, ClearToEndOfLineAndTeletype) {
+    pc::Screen s;
+    s.attr = 0x4F;
+    pc::clear_screen(s);
+    pc::write_text(s, "hello world");
+    pc::move_cursor(s, 6, 1);
+    s.attr = 0x0C;
+    pc::clear_to_eol(s);
+    EXPECT_EQ(row_of(s, 1), "hello" + std::string(75, ' '));
+    EXPECT_EQ(pc::cell_at(s, 80, 1).attr, 0x0C);
+    EXPECT_EQ(pc::cell_at(s, 5, 1).attr, 0x4F);
+
+    pc::move_cursor(s, 1, 1);
+    pc::write_teletype(s, "AB\nC");  // keeps each cell's attribute; LF starts a line
+    EXPECT_EQ(row_of(s, 1).substr(0, 5), "ABllo");
+    EXPECT_EQ(pc::cell_at(s, 1, 1).attr, 0x4F);
+    EXPECT_EQ(row_of(s, 2)[0], 'C');
+    EXPECT_EQ(s.col, 2);
+}
+
+TEST(KeyDecoder, TerminalSequencesBecomePcKeys) {
+    const struct {
+        std::string bytes;
+        std::vector<int> codes;
+    } cases[] = {
+        {"a", {'a'}}, {"\r", {13}}, {"\n", {13}}, {"\x7f", {8}}, {"\b", {8}}, {"\t", {9}},
+        {"\x1bOP", {0, 59}}, {"\x1b[11~", {0, 59}}, {"\x1b[[A", {0, 59}}, {"\x1bOS", {0, 62}},
+        {"\x1b[15~", {0, 63}}, {"\x1b[17~", {0, 64}}, {"\x1b[18~", {0, 65}}, {"\x1b[19~", {0, 66}},
+        {"\x1b[H", {0, 71}}, {"\x1b[1~", {0, 71}}, {"\x1b[A", {0, 72}}, {"\x1bOA", {0, 72}},
+        {"\x1b[5~", {0, 73}}, {"\x1b[D", {0, 75}}, {"\x1b[C", {0, 77}}, {"\x1b[F", {0, 79}},
+        {"\x1b[4~", {0, 79}}, {"\x1b[B", {0, 80}}, {"\x1b[6~", {0, 81}}, {"\x1b[2~", {0, 82}},
+        {"\x1b[3~", {0, 83}}, {"\x1b", {27}}, {"\x1b[99~", {}}, {"\xc3\xa9", {0x82}},
+    };
+    for (const auto& test : cases) {
+        const auto key = pc::decode_key(test.bytes, true);
+        EXPECT_EQ(key.consumed, test.bytes.size()) << testing::PrintToString(test.bytes);
+        EXPECT_EQ(std::vector<int>(key.codes.begin(), key.codes.begin() + static_cast<long>(key.count)), test.codes)
+            << testing::PrintToString(test.bytes);
+    }
+}
+
+TEST(KeyDecoder, WaitsForTheRestOfASequence) {
+    EXPECT_EQ(pc::decode_key("\x1b", false).consumed, 0u);
+    EXPECT_EQ(pc::decode_key("\x1b[1", false).consumed, 0u);
+    EXPECT_EQ(pc::decode_key("\x1b[1", true).consumed, 3u);
+    const auto esc_then_key = pc::decode_key("\x1bx", false);
+    EXPECT_EQ(esc_then_key.consumed, 1u);
+    EXPECT_EQ(esc_then_key.codes[0], 27);
+    const auto two = pc::decode_key("\x1b[Aq", false);
+    EXPECT_EQ(two.consumed, 3u);
+}
+
+TEST(Console, StandardOutputOnTheBenchAndTheScreen) {
+    auto& bench = pc::start_test();
+    pc::clrscr();
+    pc::out("Checking data files...\n");
+    pc::out_printf("%s!", "done");
+    EXPECT_EQ(bench.stdout_text, "Checking data files...\ndone!");
+    EXPECT_EQ(row_of(pc::pc_screen(), 2).substr(0, 5), "done!");
+}
+
+}  // namespace
+}  // namespace vx::test

@@ -1,0 +1,80 @@
+#pragma once
+// Scratch folders, fixture files and records for the tests.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "records.h"
+
+namespace vx::test {
+
+namespace fs = std::filesystem;
+
+// A fresh folder that is the current directory and drive C: for one test.
+class ScratchDir : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char name[] = "/tmp/vornex-test.XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        dir = name;
+        previous = fs::current_path();
+        fs::current_path(dir);
+        setenv("VORNEX_DRIVE_C", dir.c_str(), 1);
+    }
+    void TearDown() override {
+        fs::current_path(previous);
+        unsetenv("VORNEX_DRIVE_C");
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+    }
+    fs::path dir;
+    fs::path previous;
+};
+
+inline void write_bytes(const fs::path& path, const std::string& bytes) {
+    if (path.has_parent_path()) fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::string read_bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+template <typename Record>
+std::string bytes_of(const Record& record) {
+    return {reinterpret_cast<const char*>(&record), sizeof record};
+}
+
+template <typename Record>
+Record record_from(const std::string& bytes, std::size_t offset = 0) {
+    Record record{};
+    std::memcpy(&record, bytes.data() + offset, sizeof record);
+    return record;
+}
+
+inline void set_code(ColourCode& field, const char* code) { std::memcpy(field, code, 5); }
+
+inline ConfigData make_record(std::int32_t number, const char* name, const char* desc = "", const char* net = "",
+                              std::int16_t blt = 0, std::int16_t dir = 0, std::int16_t dor = 0) {
+    ConfigData data{};
+    set(data.ConfNum, number);
+    set_text(data.ConfName, name);
+    set_text(data.Descript, desc);
+    set_text(data.NetId, net);
+    for (char* field : {data.NumberColor, data.NameColor, data.DescColor, data.BltColor, data.DirColor,
+                        data.DoorColor, data.NetColor})
+        std::memcpy(field, "@X07", 5);
+    set(data.TotBlt, blt);
+    set(data.TotDir, dir);
+    set(data.TotDor, dor);
+    return data;
+}
+
+}  // namespace vx::test
