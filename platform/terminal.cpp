@@ -81,6 +81,24 @@ void note_crash_restore() {
     crash_restore += "\r\n";
 }
 
+// Draw on the normal screen, so that the last picture stays after the end:
+// the switch to the alternate screen is blanked out of the live terminal
+// description, and undone in case it was already sent.
+void draw_on_normal_screen() {
+    std::string leave_alternate;
+    for (const char* name : {"smcup", "rmcup"}) {
+        char* cap = tigetstr(name);
+        if (cap == nullptr || cap == reinterpret_cast<char*>(-1)) continue;
+        if (std::strcmp(name, "rmcup") == 0) leave_alternate = cap;
+        *cap = '\0';
+    }
+    refresh();
+    if (!leave_alternate.empty()) tputs(leave_alternate.c_str(), 1, put_tty);
+    if (clear_screen != nullptr) tputs(clear_screen, 1, put_tty);
+    std::fflush(tty);
+    clearok(curscr, TRUE);
+}
+
 void on_resize(int) { resized = 1; }
 
 void on_stop_signal(int sig) {
@@ -184,14 +202,7 @@ bool open(const Screen& screen_model) {
         return false;
     }
     set_term(term_screen);
-    // Draw on the normal screen, so that the last picture stays after the end.
-    refresh();
-    if (exit_ca_mode != nullptr) tputs(exit_ca_mode, 1, put_tty);
-    std::fflush(tty);
-    enter_ca_mode = nullptr;
-    exit_ca_mode = nullptr;
-    clearok(curscr, TRUE);
-
+    draw_on_normal_screen();
     cbreak();
     noecho();
     nonl();
