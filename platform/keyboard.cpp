@@ -21,6 +21,8 @@ constexpr int sequence_wait_ms = 25;
 std::deque<int> pending;  // PC bytes decoded but not read yet
 std::string raw;          // terminal bytes not decoded yet
 
+constexpr int resized = -3;
+
 int next_raw_byte(int timeout_ms) {
     if (detail::run_state().terminal) return terminal::read_byte(timeout_ms);
     // Without a terminal the keys come from standard input, if anything.
@@ -28,17 +30,22 @@ int next_raw_byte(int timeout_ms) {
     return ::read(STDIN_FILENO, &byte, 1) == 1 ? byte : -2;
 }
 
+// The first byte of the next key; keys typed while the terminal is too small
+// for the screen are not taken, the program waits for a resize instead.
+int first_byte() {
+    for (;;) {
+        const bool too_small = detail::run_state().terminal && !terminal::big_enough();
+        if (too_small) terminal::show();
+        const int byte = next_raw_byte(-1);
+        if (byte == resized || (too_small && byte >= 0)) continue;
+        return byte;
+    }
+}
+
 void decode_more() {
     while (pending.empty()) {
         if (raw.empty()) {
-            if (detail::run_state().terminal) {
-                // Wait for a big enough terminal before taking keys for it.
-                while (!terminal::big_enough()) {
-                    terminal::show();
-                    if (terminal::read_byte(-1) == -2) break;
-                }
-            }
-            const int byte = next_raw_byte(-1);
+            const int byte = first_byte();
             if (byte < 0) {
                 pending.push_back(esc);
                 return;
@@ -48,6 +55,7 @@ void decode_more() {
         DecodedKey key = decode_key(raw, false);
         while (key.consumed == 0) {
             const int byte = next_raw_byte(sequence_wait_ms);
+            if (byte == resized) continue;
             if (byte < 0) {
                 key = decode_key(raw, true);
                 break;

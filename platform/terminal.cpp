@@ -238,8 +238,9 @@ int read_byte(int timeout_ms) {
         const int ready = poll(&waiting, 1, timeout_ms);
         if (ready < 0) {
             if (errno != EINTR) return -2;
-            if (resized) show();
-            continue;
+            if (!resized) continue;
+            show();
+            return -3;
         }
         if (ready == 0) return -1;
         unsigned char byte = 0;

@@ -12,7 +12,7 @@ bool is_open();
 // Brings the terminal up to the model, sending only the cells that changed.
 void show();
 // One raw input byte, -1 when none came within `timeout_ms` (negative waits
-// for ever), -2 when the terminal is gone. Redraws on a resize meanwhile.
+// for ever), -2 when the terminal is gone, -3 after a resize, which redraws.
 int read_byte(int timeout_ms);
 // False while the terminal is smaller than the PC screen.
 bool big_enough();

@@ -67,6 +67,27 @@ wait_for "shell-echoes"
 check "screen kept after the end" has "$(screen)" "KEYS: 0:59"
 check "the shell echoes typed text" same "$(screen | grep -c shell-echoes)" 2
 
+# Ctrl-C: the last screen stays and the terminal is the shell's again.
+run "clear; $bin/pc-check"
+wait_for "Press keys; q ends."
+tm send-keys -t t C-c
+run "echo after-interrupt"
+wait_for "after-interrupt"
+check "screen kept after Ctrl-C" has "$(screen)" "Press keys; q ends."
+check "the shell echoes after Ctrl-C" same "$(screen | grep -c after-interrupt)" 2
+
+# A terminal smaller than the PC screen is told so; a resize redraws.
+run "clear; $bin/pc-check; echo \$? >$work/rc"
+wait_for "Press keys; q ends."
+tm resize-window -t t -x 60 -y 20
+wait_for "This screen needs 80 x 25; the terminal is 60 x 20."
+tm send-keys -t t x
+tm resize-window -t t -x 80 -y 25
+wait_for "Press keys; q ends."
+tm send-keys -t t y q
+wait_for " END"
+check "keys wait for a big enough terminal" same "$(row 14)" "KEYS: 121 END"
+
 # The scanner on the sample BBS.
 "$bin/make-sample-bbs" "$work/c"
 run "clear; cd $work/c/VORNEX && $bin/gleantor; echo \$? >$work/rc"

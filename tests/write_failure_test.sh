@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# A display file or VORNEX.DAT that cannot be written whole (here: a file size
+# limit, as a full disk would do) is a failure, and the old file stays.
+set -u
+bin=$(cd "$1" && pwd)
+work=$(mktemp -d "${TMPDIR:-/tmp}/vornex-write.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+passed=0
+failed=0
+check() {
+    if [[ "$2" == "$3" ]]; then passed=$((passed + 1)); else failed=$((failed + 1)); printf 'FAILED: %s\n  got:      %q\n  expected: %q\n' "$1" "$2" "$3"; fi
+}
+limited() {  # runs a program with files limited to 2 KiB, the limit's signal ignored
+    (trap '' XFSZ; ulimit -f 2; exec "$@")
+}
+
+"$bin/make-sample-bbs" "$work/c"
+export VORNEX_DRIVE_C="$work/c"
+cd "$work/c/VORNEX"
+"$bin/gleantor" >/dev/null </dev/null || { echo "gleantor failed on the sample"; exit 1; }
+
+# The menu of the sample is larger than 2 KiB.
+printf 'the previous menu\r\n' >"$work/c/PCB/GEN/CNFN"
+out=$(limited "$bin/vornex" </dev/null)
+check "vornex status on a failed write" "$?" 1
+check "vornex message" "$out" $'Checking data files...\n\nError writing: C:\\PCB\\GEN\\CNFN'
+check "previous menu kept" "$(cat "$work/c/PCB/GEN/CNFN")" $'the previous menu\r'
+check "no file left beside it" "$(ls -A "$work/c/PCB/GEN" | grep -c '^\.')" 0
+out=$("$bin/vornex" </dev/null)
+check "vornex status when it fits" "$?" 0
+
+# 2 KiB of VORNEX.DAT hold 20 records; the scan needs more.
+write_cnames() {  # CNAMES.@@@ of n conferences without list files
+    local n=$1
+    { printf '\x24\x02'; head -c $((548 * n)) /dev/zero; } >"$work/c/PCB/CNAMES.@@@"
+}
+write_cnames 100
+rm -f VORNEX.DAT
+out=$(limited "$bin/gleantor" </dev/null)
+check "gleantor status on a failed write" "$?" 1
+check "gleantor message" "$out" $'\nError writing: VORNEX.DAT\n\nAn error has occured!'
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
