@@ -1,4 +1,6 @@
+#include <array>
 #include <charconv>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -36,16 +38,50 @@ const Pieces& pieces() {
 constexpr std::string_view neutral = "@X07";
 constexpr std::string_view totals_indent = "                   ";
 
-std::string line;  // the line being built; written whole
+// The text being built, written out a line or a row at a time.
+struct Pending {
+    std::array<char, 8192> bytes;
+    std::size_t length = 0;
+    bool ok = true;
+};
+Pending line;
+std::string bar_piece;  // what every vertical bar of the data box writes
 
-void put(std::string_view text) { line += text; }
+bool write_line() {
+    line.ok = pc::dos_write(eesdat, std::string_view(line.bytes.data(), line.length)) && line.ok;
+    line.length = 0;
+    return line.ok;
+}
+
+void put(const char* text, std::size_t n) {
+    if (line.length + n > line.bytes.size()) write_line();
+    if (n > line.bytes.size()) {
+        line.ok = pc::dos_write(eesdat, std::string_view(text, n)) && line.ok;
+        return;
+    }
+    std::memcpy(line.bytes.data() + line.length, text, n);
+    line.length += n;
+}
+
+void put(std::string_view text) { put(text.data(), text.size()); }
+
+void put_spaces(std::size_t n) {
+    static constexpr char spaces[80] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                        ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                        ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                        ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                        ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    for (; n > sizeof spaces; n -= sizeof spaces) put(spaces, sizeof spaces);
+    put(spaces, n);
+}
 
 // "%4s" of a colour field: at most its first 4 characters, right-aligned in 4.
 void put_code(const ColourCode& code) {
+    char text[4] = {' ', ' ', ' ', ' '};
     std::size_t length = 0;
     while (length < 4 && code[length] != '\0') ++length;
-    line.append(4 - length, ' ');
-    line.append(code, length);
+    std::memcpy(text + 4 - length, code, length);
+    put(text, 4);
 }
 
 // A row's colour: the stored code when it starts with "@", else the neutral one.
@@ -56,40 +92,24 @@ void put_cell_code(const ColourCode& code) {
         put(neutral);
 }
 
-void put_number(std::int64_t value, std::size_t width) {
+// A number right-aligned in `width` columns, as "%*i" writes it.
+std::string_view number_text(std::int64_t value, std::size_t width, std::array<char, 24>& buffer) {
     char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    const auto length = static_cast<std::size_t>(end - digits);
-    if (length < width) line.append(width - length, ' ');
-    line.append(digits, length);
+    const auto length = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
+    const std::size_t pad = length < width ? width - length : 0;
+    std::memset(buffer.data(), ' ', pad);
+    std::memcpy(buffer.data() + pad, digits, length);
+    return {buffer.data(), pad + length};
 }
 
-void put_left(std::string_view text, std::size_t width) {
-    line += text;
-    if (text.size() < width) line.append(width - text.size(), ' ');
+void put_number(std::int64_t value, std::size_t width) {
+    std::array<char, 24> buffer;
+    put(number_text(value, width, buffer));
 }
 
 void put_two_digits(int value) {
-    line += static_cast<char>('0' + value / 10 % 10);
-    line += static_cast<char>('0' + value % 10);
-}
-
-bool write_line() {
-    const bool ok = pc::dos_write(eesdat, line);
-    line.clear();
-    return ok;
-}
-
-void put_count_cell(const ColourCode& code, std::int16_t count) {
-    prbox();
-    put_cell_code(code);
-    if (count > 0) {
-        put(" ");
-        put_number(count, 3);
-        put(" ");
-    } else {
-        put("     ");
-    }
+    const char digits[2] = {static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
+    put(digits, 2);
 }
 
 void title_box(const pc::DateTime& now) {
@@ -158,9 +178,9 @@ void title_box(const pc::DateTime& now) {
     put_code(config.TitleBoxClr);
     put(p.bar);
     put_code(config.BBSColor);
-    line.append(tabl, ' ');
+    put_spaces(tabl);
     put(name);
-    line.append(tabr, ' ');
+    put_spaces(tabr);
     put_code(config.TitleBoxClr);
     put(p.bar_end);
 
@@ -244,42 +264,87 @@ void page_separator() {
 
 }  // namespace
 
-void prbox() {
-    put_cell_code(config.DataBoxClr);
-    put(pieces().bar);
-}
+void prbox() { put(bar_piece); }
+
+namespace {
+
+// A row is built in place: it is bounded by its fields, so it always fits.
+struct RowWriter {
+    char* at;
+
+    void text(std::string_view t) {
+        std::memcpy(at, t.data(), t.size());
+        at += t.size();
+    }
+    void spaces(std::size_t n) {
+        std::memset(at, ' ', n);
+        at += n;
+    }
+    void code(const ColourCode& field) {
+        if (field[0] != '@') return text(neutral);
+        std::size_t length = 0;
+        while (length < 4 && field[length] != '\0') ++length;
+        spaces(4 - length);
+        text({field, length});
+    }
+    void number_cell(std::int64_t value) {  // " %3i "
+        std::array<char, 24> buffer;
+        *at++ = ' ';
+        text(number_text(value, 3, buffer));
+        *at++ = ' ';
+    }
+    void left(std::string_view t, std::size_t width) {
+        text(t);
+        if (t.size() < width) spaces(width - t.size());
+    }
+    void count_cell(const ColourCode& field, std::int16_t count) {
+        text(bar_piece);
+        code(field);
+        if (count > 0)
+            number_cell(count);
+        else
+            spaces(5);
+    }
+};
+
+}  // namespace
 
 void lineout() {
     const std::int32_t number = get(data.ConfNum);
+    std::array<char, 24> shown;
     pc::gotoxy(43, 6);
-    pc::cprintf("%5i", number);
+    pc::cputs(number_text(number, 5, shown));
 
-    prbox();
-    put_cell_code(data.NumberColor);
-    put(" ");
-    put_number(number, 3);
-    put(" ");
-    prbox();
-    put_cell_code(data.NameColor);
-    put_left(text_of(data.ConfName), 13);
-    prbox();
-    put_cell_code(data.DescColor);
-    put_left(text_of(data.Descript), 29);
-    prbox();
-    put_cell_code(data.NetColor);
-    put_left(text_of(data.NetId), 9);
-    put_count_cell(data.BltColor, get(data.TotBlt));
-    put_count_cell(data.DirColor, get(data.TotDir));
-    put_count_cell(data.DoorColor, get(data.TotDor));
-    prbox();
-    put("\n");
+    char row[512];
+    RowWriter w{row};
+    w.text(bar_piece);
+    w.code(data.NumberColor);
+    w.number_cell(number);
+    w.text(bar_piece);
+    w.code(data.NameColor);
+    w.left(text_of(data.ConfName), 13);
+    w.text(bar_piece);
+    w.code(data.DescColor);
+    w.left(text_of(data.Descript), 29);
+    w.text(bar_piece);
+    w.code(data.NetColor);
+    w.left(text_of(data.NetId), 9);
+    w.count_cell(data.BltColor, get(data.TotBlt));
+    w.count_cell(data.DirColor, get(data.TotDir));
+    w.count_cell(data.DoorColor, get(data.TotDor));
+    w.text(bar_piece);
+    w.text("\n");
+    put(row, static_cast<std::size_t>(w.at - row));
 }
 
 bool mkcnfn() {
     const pc::DateTime now = pc::clock_now();
-    line.clear();
-    line.reserve(1024);
-    bool ok = true;
+    line.length = 0;
+    line.ok = true;
+    put_cell_code(config.DataBoxClr);
+    put(pieces().bar);
+    bar_piece.assign(line.bytes.data(), line.length);
+    line.length = 0;
 
     if (const auto top = text_of(config.TopFile); !top.empty()) {
         put("%");
@@ -289,7 +354,7 @@ bool mkcnfn() {
     put("@CLS@\n");
     title_box(now);
     data_box_head();
-    ok = write_line() && ok;
+    write_line();
 
     int lines = 11;
     std::int32_t totconf = 0;
@@ -303,7 +368,7 @@ bool mkcnfn() {
             page_separator();
             lines = 0;
         }
-        ok = write_line() && ok;
+        if (line.length > line.bytes.size() / 2) write_line();
     }
 
     put_code(config.DataBoxClr);
@@ -317,8 +382,7 @@ bool mkcnfn() {
         put(bottom);
         put("\n");
     }
-    ok = write_line() && ok;
-    if (!ok) {
+    if (!write_line()) {
         pc::dos_abandon(eesdat);
         return false;
     }

@@ -15,7 +15,8 @@ namespace pc {
 
 namespace {
 
-constexpr std::size_t block = 1 << 16;
+constexpr std::size_t block = 1 << 16;      // read ahead
+constexpr std::size_t write_block = 1 << 20;  // written out at once
 constexpr char ctrl_z = 0x1A;
 
 bool write_all(int fd, const char* data, std::size_t n, std::uint64_t offset) {
@@ -35,6 +36,10 @@ bool write_all(int fd, const char* data, std::size_t n, std::uint64_t offset) {
 bool flush_out(DosFile& file) {
     if (file.out.empty()) return !file.failed;
     if (!write_all(file.fd, file.out.data(), file.out.size(), file.out_start)) file.failed = true;
+    // A replacement is synced at the end; starting the disk writes as the
+    // file grows leaves that sync little to wait for.
+    if (file.mode == OpenMode::replace && !file.failed)
+        sync_file_range(file.fd, static_cast<off_t>(file.out_start), static_cast<off_t>(file.out.size()), SYNC_FILE_RANGE_WRITE);
     file.out.clear();
     return !file.failed;
 }
@@ -102,7 +107,7 @@ void append_out(DosFile& file, std::string_view bytes) {
     }
     file.out.append(bytes);
     file.pos += bytes.size();
-    if (file.out.size() >= block) flush_out(file);
+    if (file.out.size() >= write_block) flush_out(file);
 }
 
 int open_flags(OpenMode mode) {
@@ -166,13 +171,17 @@ bool dos_write(DosFile& file, std::string_view bytes) {
         append_out(file, bytes);
         return !file.failed;
     }
+    // Each LF goes out as CR LF; the text is converted in one piece.
+    std::string converted;
+    converted.reserve(bytes.size() + bytes.size() / 32 + 2);
     while (!bytes.empty()) {
         const auto lf = bytes.find('\n');
-        append_out(file, bytes.substr(0, lf));
+        converted.append(bytes.substr(0, lf));
         if (lf == std::string_view::npos) break;
-        append_out(file, "\r\n");
+        converted.append("\r\n");
         bytes.remove_prefix(lf + 1);
     }
+    append_out(file, converted);
     return !file.failed;
 }
 

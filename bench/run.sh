@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Whole-process times of gleantor and vornex on 65,535 conferences, each as a
+# ratio to the floor of copying the same data with cat and cp, measured in the
+# same run (median of several runs); without a terminal and inside tmux.
+set -euo pipefail
+bin=$(cd "${1:-build/bin}" && pwd)
+runs=${RUNS:-7}
+work=$(mktemp -d "${TMPDIR:-/tmp}/vornex-bench.XXXXXX")
+trap 'tmux -L "vornex-bench-$$" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
+
+echo "building the benchmark BBS in $work ..."
+"$bin/make-bench-bbs" "$work/c"
+export VORNEX_DRIVE_C="$work/c"
+cd "$work/c/VORNEX"
+find "$work/c/BBS" -name '*.LST' | sort >"$work/lists"
+
+# Median wall time in milliseconds of a command run $runs times.
+median_ms() {
+    local times=()
+    for _ in $(seq "$runs"); do
+        local t0 t1
+        t0=$(date +%s%N)
+        "$@" >/dev/null 2>&1 </dev/null || true
+        t1=$(date +%s%N)
+        times+=($(((t1 - t0) / 1000)))
+    done
+    printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p" | awk '{ printf "%.1f", $1 / 1000 }'
+}
+
+scan_floor() { cat "$work/c/BBS/CNAMES.@@@" >/dev/null; xargs -a "$work/lists" cat >/dev/null; }
+menu_floor() { cat VORNEX.DAT >/dev/null; cp "$work/c/BBS/CNFN" "$work/copy"; }
+export -f scan_floor menu_floor
+export work
+
+"$bin/gleantor" </dev/null >/dev/null
+"$bin/vornex" </dev/null >/dev/null
+echo "$(wc -l <"$work/lists") list files, VORNEX.DAT $(stat -c %s VORNEX.DAT) bytes, menu $(stat -c %s "$work/c/BBS/CNFN") bytes"
+
+report() {  # label, program time, floor time
+    awk -v label="$1" -v t="$2" -v f="$3" 'BEGIN { printf "%-28s %8.1f ms   floor %7.1f ms   ratio %.2f\n", label, t, f, t / f }'
+}
+
+headless() {
+    local scan floor menu menu_fl
+    scan=$(TERM= median_ms "$bin/gleantor")
+    floor=$(median_ms bash -c scan_floor)
+    menu=$(TERM= median_ms "$bin/vornex")
+    menu_fl=$(median_ms bash -c menu_floor)
+    report "gleantor, no terminal" "$scan" "$floor"
+    report "vornex, no terminal" "$menu" "$menu_fl"
+}
+headless
+
+# Inside tmux the programs draw their progress screens on a real terminal.
+if command -v tmux >/dev/null; then
+    cat >"$work/in_tmux.sh" <<INNER
+#!/usr/bin/env bash
+cd "$work/c/VORNEX"
+export VORNEX_DRIVE_C="$work/c" work="$work"
+$(declare -f median_ms scan_floor menu_floor)
+export -f scan_floor menu_floor
+runs=$runs
+{
+  echo "\$(median_ms "$bin/gleantor") \$(median_ms bash -c scan_floor) \$(median_ms "$bin/vornex") \$(median_ms bash -c menu_floor)"
+} >"$work/tmux_times"
+INNER
+    chmod +x "$work/in_tmux.sh"
+    tmux -L "vornex-bench-$$" -f /dev/null new-session -d -x 80 -y 25 "TERM=screen-256color $work/in_tmux.sh; sleep 1"
+    for _ in $(seq 600); do [ -s "$work/tmux_times" ] && break; sleep 0.5; done
+    read -r scan floor menu menu_fl <"$work/tmux_times"
+    report "gleantor, inside tmux" "$scan" "$floor"
+    report "vornex, inside tmux" "$menu" "$menu_fl"
+fi
