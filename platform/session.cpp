@@ -45,4 +45,6 @@ TestBench& start_test() {
 
 TestBench* test_bench() { return detail::run_state().bench; }
 
+void stop_test() { detail::run_state() = detail::RunState{}; }
+
 }  // namespace pc

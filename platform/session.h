@@ -35,5 +35,7 @@ struct TestBench {
 TestBench& start_test();
 // The bench of the current test run, or nullptr in a real run.
 TestBench* test_bench();
+// Back to a real headless run, for tests of the real devices.
+void stop_test();
 
 }  // namespace pc

@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include "child.h"
 #include "console.h"
 #include "dos_file.h"
 #include "dos_path.h"
@@ -247,6 +248,21 @@ TEST(Console, StandardOutputOnTheBenchAndTheScreen) {
     pc::out_printf("%s!", "done");
     EXPECT_EQ(bench.stdout_text, "Checking data files...\ndone!");
     EXPECT_EQ(row_of(pc::pc_screen(), 2).substr(0, 5), "done!");
+}
+
+using ChildTest = ScratchDir;
+
+TEST_F(ChildTest, ProgramsBesideThisOneRunByName) {
+    pc::stop_test();
+    // The scanner finds no settings here, so it ends with status 1.
+    EXPECT_EQ(pc::run_program("gleantor"), 1);
+    EXPECT_EQ(pc::run_program("no-such-program"), -1);
+    EXPECT_EQ(pc::run_program("../bin/gleantor"), -1);
+    EXPECT_EQ(pc::run_program(""), -1);
+    // Never from the current directory.
+    write_bytes(dir / "local-program", "#!/bin/sh\nexit 3\n");
+    fs::permissions(dir / "local-program", fs::perms::owner_all);
+    EXPECT_EQ(pc::run_program("local-program"), -1);
 }
 
 }  // namespace

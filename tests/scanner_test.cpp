@@ -213,6 +213,15 @@ TEST_F(ScannerTest, ListUnitsAndTextMode) {
     }
 }
 
+TEST_F(ScannerTest, FolderNamedAsAListCannotBeOpened) {
+    fs::create_directories(dir / "PCB/LISTS");
+    bbs({{"X", "C:\\PCB\\LISTS", "C:\\PCB\\LISTS", "C:\\PCB\\LISTS"}});
+    const ScanRun result = scan();
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.tones, std::vector<pc::Tone>(3, pc::Tone{1000, 250}));
+    EXPECT_EQ(screen_row(15).substr(0, 27), "Error opening: C:\\PCB\\LISTS");
+}
+
 TEST(DoorPieces, CountAcrossBlocks) {
     scan::DoorPieces whole, split;
     const std::string text = std::string(200, 'x') + "\n" + std::string(10, 'y') + "\n" + std::string(80, 'z');
