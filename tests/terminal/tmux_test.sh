@@ -61,6 +61,7 @@ check "brown on red" same "$(cell 5 7)" "3 1 0 G"
 check "yellow on brown, blinking" same "$(cell 7 31)" "11 3 1 O"
 check "white on light grey, blinking" same "$(cell 8 32)" "15 7 1 P"
 check "blue on cyan" same "$(cell 4 2)" "4 6 0 B"
+wait_for 'vx$'
 check "exit status" same "$(cat "$work/rc")" 0
 run "echo shell-echoes"
 wait_for "shell-echoes"
@@ -71,6 +72,7 @@ check "the shell echoes typed text" same "$(screen | grep -c shell-echoes)" 2
 run "clear; $bin/pc-check"
 wait_for "Press keys; q ends."
 tm send-keys -t t C-c
+wait_for 'vx$'
 run "echo after-interrupt"
 wait_for "after-interrupt"
 check "screen kept after Ctrl-C" has "$(screen)" "Press keys; q ends."
