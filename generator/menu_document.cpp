@@ -76,20 +76,22 @@ void put_spaces(std::size_t n) {
 }
 
 // "%4s" of a colour field: at most its first 4 characters, right-aligned in 4.
-void put_code(const ColourCode& code) {
-    char text[4] = {' ', ' ', ' ', ' '};
+std::string_view code_text(const ColourCode& code, std::array<char, 4>& buffer) {
     std::size_t length = 0;
     while (length < 4 && code[length] != '\0') ++length;
-    std::memcpy(text + 4 - length, code, length);
-    put(text, 4);
+    buffer.fill(' ');
+    std::memcpy(buffer.data() + 4 - length, code, length);
+    return {buffer.data(), 4};
 }
 
 // A row's colour: the stored code when it starts with "@", else the neutral one.
-void put_cell_code(const ColourCode& code) {
-    if (code[0] == '@')
-        put_code(code);
-    else
-        put(neutral);
+std::string_view cell_code_text(const ColourCode& code, std::array<char, 4>& buffer) {
+    return code[0] == '@' ? code_text(code, buffer) : neutral;
+}
+
+void put_code(const ColourCode& code) {
+    std::array<char, 4> buffer;
+    put(code_text(code, buffer));
 }
 
 // A number right-aligned in `width` columns, as "%*i" writes it.
@@ -281,12 +283,10 @@ struct RowWriter {
         at += n;
     }
     void code(const ColourCode& field) {
-        if (field[0] != '@') return text(neutral);
-        std::size_t length = 0;
-        while (length < 4 && field[length] != '\0') ++length;
-        spaces(4 - length);
-        text({field, length});
+        std::array<char, 4> buffer;
+        text(cell_code_text(field, buffer));
     }
+    void bar() { text(bar_piece); }  // what prbox writes
     void number_cell(std::int64_t value) {  // " %3i "
         std::array<char, 24> buffer;
         *at++ = ' ';
@@ -298,7 +298,7 @@ struct RowWriter {
         if (t.size() < width) spaces(width - t.size());
     }
     void count_cell(const ColourCode& field, std::int16_t count) {
-        text(bar_piece);
+        bar();
         code(field);
         if (count > 0)
             number_cell(count);
@@ -317,22 +317,22 @@ void lineout() {
 
     char row[512];
     RowWriter w{row};
-    w.text(bar_piece);
+    w.bar();
     w.code(data.NumberColor);
     w.number_cell(number);
-    w.text(bar_piece);
+    w.bar();
     w.code(data.NameColor);
     w.left(text_of(data.ConfName), 13);
-    w.text(bar_piece);
+    w.bar();
     w.code(data.DescColor);
     w.left(text_of(data.Descript), 29);
-    w.text(bar_piece);
+    w.bar();
     w.code(data.NetColor);
     w.left(text_of(data.NetId), 9);
     w.count_cell(data.BltColor, get(data.TotBlt));
     w.count_cell(data.DirColor, get(data.TotDir));
     w.count_cell(data.DoorColor, get(data.TotDor));
-    w.text(bar_piece);
+    w.bar();
     w.text("\n");
     put(row, static_cast<std::size_t>(w.at - row));
 }
@@ -341,10 +341,8 @@ bool mkcnfn() {
     const pc::DateTime now = pc::clock_now();
     line.length = 0;
     line.ok = true;
-    put_cell_code(config.DataBoxClr);
-    put(pieces().bar);
-    bar_piece.assign(line.bytes.data(), line.length);
-    line.length = 0;
+    std::array<char, 4> buffer;
+    bar_piece = std::string(cell_code_text(config.DataBoxClr, buffer)) + pieces().bar;
 
     if (const auto top = text_of(config.TopFile); !top.empty()) {
         put("%");
