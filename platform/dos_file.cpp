@@ -101,13 +101,13 @@ std::size_t read_text(DosFile& file, char* dst, std::size_t n) {
 }
 
 void append_out(DosFile& file, std::string_view bytes) {
-    if (file.out.empty() || file.out_start + file.out.size() != file.pos) {
+    // Pending bytes go out when full or when the next ones are not contiguous.
+    if (file.out.empty() || file.out_start + file.out.size() != file.pos || file.out.size() >= write_block) {
         flush_out(file);
         file.out_start = file.pos;
     }
     file.out.append(bytes);
     file.pos += bytes.size();
-    if (file.out.size() >= write_block) flush_out(file);
 }
 
 int open_flags(OpenMode mode) {
@@ -171,17 +171,16 @@ bool dos_write(DosFile& file, std::string_view bytes) {
         append_out(file, bytes);
         return !file.failed;
     }
-    // Each LF goes out as CR LF; the text is converted in one piece.
-    std::string converted;
-    converted.reserve(bytes.size() + bytes.size() / 32 + 2);
+    // Each LF goes out as CR LF, converted straight into the pending output.
     while (!bytes.empty()) {
         const auto lf = bytes.find('\n');
-        converted.append(bytes.substr(0, lf));
+        append_out(file, bytes.substr(0, lf == std::string_view::npos ? lf : lf + 1));
         if (lf == std::string_view::npos) break;
-        converted.append("\r\n");
+        file.out.back() = '\r';
+        file.out += '\n';
+        ++file.pos;
         bytes.remove_prefix(lf + 1);
     }
-    append_out(file, converted);
     return !file.failed;
 }
 
