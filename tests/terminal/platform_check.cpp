@@ -1,7 +1,9 @@
 // Draws every colour, the box characters and the arrows, then shows the PC
-// codes of the keys typed until 'q', for the real-terminal test.
+// codes of the keys typed until 'q' ('!' runs the scanner as a child program),
+// for the real-terminal test.
 #include <string>
 
+#include "child.h"
 #include "console.h"
 #include "cp437.h"
 #include "keyboard.h"
@@ -29,6 +31,10 @@ int main() {
     for (;;) {
         const int key = pc::read_key();
         if (key == 'q') break;
+        if (key == '!') {
+            pc::cprintf(" child:%d", pc::run_program("gleantor"));
+            continue;
+        }
         const std::string code = key == 0 ? pc::format_text(" 0:%d", pc::read_key()) : pc::format_text(" %d", key);
         // Codes go on at the start of the next row rather than wrap inside one.
         if (pc::wherex() + static_cast<int>(code.size()) > 80) pc::gotoxy(1, pc::wherey() + 1);

@@ -78,6 +78,29 @@ wait_for "after-interrupt"
 check "screen kept after Ctrl-C" has "$(screen)" "Press keys; q ends."
 check "the shell echoes after Ctrl-C" same "$(screen | grep -c after-interrupt)" 2
 
+# A child program takes the terminal and gives it back; the screen comes back.
+mkdir -p "$work/nothing"
+run "clear; cd $work/nothing && $bin/pc-check; echo \$? >$work/rc"
+wait_for "Press keys; q ends."
+tm send-keys -t t '!'
+wait_for "child:1"
+tm send-keys -t t q
+wait_for " END"
+check "screen shown again after the child" same "$(row 12)" "Press keys; q ends."
+check "child exit status" same "$(row 14)" "KEYS: child:1 END"
+wait_for 'vx$'
+
+# A crash signal or SIGTERM still gives the terminal back.
+for signal in SEGV TERM HUP; do
+    run "clear; $bin/pc-check"
+    wait_for "Press keys; q ends."
+    pkill -"$signal" -f "^$bin/pc-check\$"
+    wait_for 'vx$'
+    run "echo after-$signal"
+    wait_for "after-$signal"
+    check "the shell echoes after SIG$signal" same "$(screen | grep -c "after-$signal")" 2
+done
+
 # A terminal smaller than the PC screen is told so; a resize redraws.
 run "clear; $bin/pc-check; echo \$? >$work/rc"
 wait_for "Press keys; q ends."
