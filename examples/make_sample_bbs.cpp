@@ -31,7 +31,7 @@ const Conference conferences[] = {
     {"PROGRAMMING", "C:\\PCB\\PROG\\BLT.LST", "C:\\PCB\\PROG\\DIR.LST", "C:\\PCB\\PROG\\DOORS.LST", "C, Pascal and assembler", "DEVNET", "@X0B"},
     {"HAM RADIO", "C:\\PCB\\HAM\\BLT.LST", "C:\\PCB\\HAM\\DIR.LST", "", "Packet, DX and contests", "HAMNET", "@X0A"},
     {"GAMES", "C:\\PCB\\GAMES\\BLT.LST", "C:\\PCB\\GAMES\\DIR.LST", "C:\\PCB\\GAMES\\DOORS.LST", "Door games and high scores", "", "@X8D"},
-    {"FIDONET", "C:\\PCB\\MAIN\\BLT.LST", "C:\\PCB\\FIDO\\DIR.LST", "", "", "FIDO", nullptr},
+    {"FIDONET", "C:\\PCB\\MAIN\\BLT.LST", "C:\\PCB\\FIDO\\DIR.LST", "", "FidoNet echo mail", "FIDO", "@X03"},
     {"AMIGA", "C:\\PCB\\AMIGA\\BLT.LST", "C:\\PCB\\AMIGA\\DIR.LST", "", "", "", nullptr},
     {"ATARI ST", "C:\\PCB\\ATARI\\BLT.LST", "C:\\PCB\\ATARI\\DIR.LST", "", "", "", nullptr},
     {"HARDWARE", "C:\\PCB\\HARD\\BLT.LST", "C:\\PCB\\HARD\\DIR.LST", "C:\\PCB\\HARD\\DOORS.LST", "", "", nullptr},
