@@ -1,5 +1,6 @@
 #include "keyboard.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <deque>
@@ -26,6 +27,8 @@ constexpr int resized = -3;
 int next_raw_byte(int timeout_ms) {
     if (detail::run_state().terminal) return terminal::read_byte(timeout_ms);
     // Without a terminal the keys come from standard input, if anything.
+    pollfd waiting{STDIN_FILENO, POLLIN, 0};
+    if (timeout_ms >= 0 && poll(&waiting, 1, timeout_ms) == 0) return -1;
     unsigned char byte = 0;
     return ::read(STDIN_FILENO, &byte, 1) == 1 ? byte : -2;
 }
