@@ -21,6 +21,4 @@ std::string cp437_to_utf8(std::string_view text, bool glyphs);
 // Code page 437 bytes of a UTF-8 text; a character with no byte becomes '?'.
 std::string utf8_to_cp437(std::string_view utf8);
 
-void append_utf8(std::string& out, char32_t ch);
-
 }  // namespace pc

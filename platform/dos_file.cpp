@@ -156,8 +156,6 @@ bool dos_open(DosFile& file, std::string_view dos_name, OpenMode mode, bool text
     return true;
 }
 
-bool dos_is_open(const DosFile& file) { return file.fd >= 0; }
-
 std::size_t dos_read(DosFile& file, void* buffer, std::size_t n) {
     if (file.fd < 0) return 0;
     char* dst = static_cast<char*>(buffer);

@@ -33,7 +33,6 @@ struct DosFile {
 
 // Opens a DOS-named file; false when it cannot be, a folder included.
 bool dos_open(DosFile& file, std::string_view dos_name, OpenMode mode, bool text = false);
-bool dos_is_open(const DosFile& file);
 // Reads up to n bytes; fewer means the end of the data was reached.
 std::size_t dos_read(DosFile& file, void* buffer, std::size_t n);
 // Writes n bytes (LF as CR LF in text mode); false once any write failed.
