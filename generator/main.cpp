@@ -2,6 +2,6 @@
 #include "session.h"
 
 int main() {
-    pc::start_program();
+    pc::start_program("vornex");
     return pc::end_program(vx::gen::vornex_main());
 }

@@ -75,10 +75,12 @@ void decode_more() {
 
 int read_key() {
     if (TestBench* bench = test_bench()) {
-        if (bench->keys.empty()) return esc;
-        const int key = bench->keys.front();
+        if (bench->keys.empty())
+            throw ScriptEnded("the program asked for a key after the script's last one, at " + bench->position());
+        ScriptByte next = std::move(bench->keys.front());
         bench->keys.pop_front();
-        return key;
+        bench->reads.push_back({std::move(next.key), pc_screen()});
+        return next.byte;
     }
     show_screen();
     decode_more();

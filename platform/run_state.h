@@ -1,5 +1,8 @@
 #pragma once
 // State shared by the platform's own files; the programs never see it.
+#include <string>
+#include <vector>
+
 #include "session.h"
 
 namespace pc::detail {
@@ -11,6 +14,8 @@ struct RunState {
     bool terminal = false;
     bool stdout_failed = false;
     TestBench* bench = nullptr;
+    std::string program = "vornex";      // opens every standard-error line
+    std::vector<std::string> failures;   // standard-error lines not written yet
 };
 
 RunState& run_state();

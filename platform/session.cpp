@@ -10,10 +10,22 @@
 
 namespace pc {
 
-void start_program() {
+void start_program(std::string_view name) {
     auto& state = detail::run_state();
+    state.program = std::string(name);
     state.terminal = terminal::open(pc_screen());
     state.route = state.terminal && isatty(STDOUT_FILENO) ? detail::StdoutRoute::screen : detail::StdoutRoute::real;
+}
+
+std::string_view program_name() { return detail::run_state().program; }
+
+void note_failure(std::string_view text) {
+    auto& state = detail::run_state();
+    std::string line = state.program + ": " + std::string(text);
+    if (state.bench)
+        state.bench->failures.push_back(std::move(line));
+    else
+        state.failures.push_back(std::move(line));
 }
 
 int end_program(int status) {
@@ -24,10 +36,12 @@ int end_program(int status) {
     }
     if (state.route == detail::StdoutRoute::real) {
         if (std::fflush(stdout) != 0 || std::ferror(stdout)) state.stdout_failed = true;
-        if (state.stdout_failed) {
-            std::fputs("error: standard output could not be written\n", stderr);
-            return 1;
-        }
+    }
+    for (const auto& line : state.failures) std::fprintf(stderr, "%s\n", line.c_str());
+    state.failures.clear();
+    if (state.stdout_failed) {
+        std::fprintf(stderr, "%s: standard output could not be written\n", state.program.c_str());
+        return 1;
     }
     return status;
 }

@@ -3,17 +3,27 @@
 // replaces the terminal, the keyboard, the clock and the speaker.
 #include <deque>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "clock.h"
+#include "key_decoder.h"
+#include "screen.h"
 
 namespace pc {
 
 // Takes the terminal when there is one; without one the run goes on headless.
-void start_program();
-// Restores the terminal, checks standard output; returns the exit status to use.
+// `name` opens every line the program writes to standard error.
+void start_program(std::string_view name);
+// Restores the terminal, writes the noted failures to standard error and
+// checks standard output; returns the exit status to use.
 int end_program(int status);
+std::string_view program_name();
+// Notes a line for standard error ("name: text"); it is written once the
+// screen is released, so it never lands on the PC screen.
+void note_failure(std::string_view text);
 
 struct Tone {
     int hz;
@@ -21,14 +31,43 @@ struct Tone {
     bool operator==(const Tone&) const = default;
 };
 
+// One byte of a key script and the name of the key it belongs to.
+struct ScriptByte {
+    int byte;
+    std::string key;
+};
+
+// The screen as it was when the program asked for a key, and that key.
+struct KeyRead {
+    std::string key;
+    Screen screen;
+};
+
+// Thrown by a key read on the bench when the script has no key left.
+struct ScriptEnded : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 // What a test sets up and reads back instead of the real devices.
 struct TestBench {
     std::string stdout_text;          // what went to standard output
     std::vector<Tone> tones;          // every tone sounded
-    std::deque<int> keys;             // PC key bytes still to be read
+    std::deque<ScriptByte> keys;      // key bytes still to be read
+    std::vector<KeyRead> reads;       // one per key byte read, in order
     std::optional<DateTime> clock;    // the time the clock tells
     std::vector<std::string> children;  // programs started
     int child_status = 0;             // what every child returns
+    std::vector<std::string> failures;  // lines noted for standard error
+
+    // Queues keys by name, separated by blanks: F1-F8, Home, End, Up, Down,
+    // Left, Right, PgUp, PgDn, Ins, Del, Enter, Esc, Backspace, Tab, Space,
+    // or a single character. An unknown name throws std::invalid_argument.
+    void press(std::string_view names);
+    void press(Key key);
+    // Queues a text as typed characters (code page 437 bytes).
+    void type(std::string_view text);
+    // "key 3 of 5 (F2)": where the script stands, for failure messages.
+    std::string position() const;
 };
 
 // Headless run with a fresh screen and bench; the bench lives until the next call.

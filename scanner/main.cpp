@@ -2,6 +2,6 @@
 #include "session.h"
 
 int main() {
-    pc::start_program();
+    pc::start_program("gleantor");
     return pc::end_program(vx::scan::gleantor_main());
 }

@@ -32,7 +32,7 @@ check "vornex status when it fits" "$?" 0
 # Standard output that cannot be written is a failure too.
 err=$("$bin/vornex" </dev/null 2>&1 >/dev/full)
 check "vornex status with standard output full" "$?" 1
-check "standard output error message" "$err" "error: standard output could not be written"
+check "standard output error message" "$err" "vornex: standard output could not be written"
 
 # 2 KiB of VORNEX.DAT hold 20 records; the scan needs more.
 write_cnames() {  # CNAMES.@@@ of n conferences without list files

@@ -10,7 +10,7 @@
 #include "session.h"
 
 int main() {
-    pc::start_program();
+    pc::start_program("pc-check");
     pc::clrscr();
     for (int back = 0; back < 8; ++back) {
         pc::gotoxy(1, back + 1);

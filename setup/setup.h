@@ -1,0 +1,31 @@
+#pragma once
+// The routines of the setup program that its screens call across files.
+
+namespace vx::setup {
+
+// The program's run: first run or main menu; the exit status.
+int setup_main();
+// Runs GLEANTOR beside this program; its exit status, or -1 when it cannot start.
+int gleantor();
+void mainmenu();
+void showmm();
+
+// The one field editor: edits `info` (a buffer of `length` bytes) in place on
+// the screen from the cursor on, until Enter; `show` only paints it.
+void input(char* info, int length, int upper, int show);
+
+// The basic settings form; writes VORNEX.CFG.
+void setup();
+
+// The conference table on VORNEX.DAT.
+void configconf();
+void get_desc(int rw);
+void get_net(int rw);
+void netconfig(char* net);
+void paintmany(int fg, int bg, int col1);
+
+// The box editor and its preview; writes VORNEX.CFG on Esc.
+void paintbox();
+void showboxes();
+
+}  // namespace vx::setup

@@ -1,0 +1,16 @@
+#pragma once
+// The setup program's state: one of each for the whole run, zeroed at start.
+// `data`, the current conference record, lives with the colour routines.
+#include "colour.h"
+#include "dos_file.h"
+#include "records.h"
+
+namespace vx::setup {
+
+extern ConfigFile config;
+extern pc::DosFile config_i;  // reads VORNEX.CFG
+extern pc::DosFile config_o;  // writes VORNEX.CFG
+extern pc::DosFile data_i;    // reads VORNEX.DAT while the conference table runs
+extern pc::DosFile data_o;    // writes VORNEX.DAT; what it writes data_i reads at once
+
+}  // namespace vx::setup
