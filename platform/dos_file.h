@@ -22,6 +22,7 @@ struct DosFile {
     bool text = false;        // DOS text mode: CR dropped and Ctrl-Z ends on reading, LF as CR LF on writing
     bool failed = false;      // a write went wrong; close reports it
     bool text_ended = false;  // a Ctrl-Z was met
+    std::string why;          // the reason the open or a write failed, for the standard-error line
     std::string host_path;
     std::string temp_path;    // the new file of a replacement
     std::uint64_t pos = 0;    // next byte of the file (raw, in text mode)
@@ -45,5 +46,9 @@ std::int64_t dos_size(DosFile& file);
 bool dos_close(DosFile& file);
 // Closes without completing a replacement: the old file stays as it was.
 void dos_abandon(DosFile& file);
+
+// Notes the standard-error line of a file that failed: its DOS name, the host
+// path it resolved to (or why it resolved to none) and the reason.
+void note_file_failure(const DosFile& file, std::string_view dos_name);
 
 }  // namespace pc

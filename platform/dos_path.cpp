@@ -177,3 +177,11 @@ std::string current_dos_directory() {
 }
 
 }  // namespace pc
+
+namespace pc {
+
+std::string unresolved_reason(std::string_view dos_name) {
+    return dos_name.empty() ? "no file name" : "the path names no folder on this host";
+}
+
+}  // namespace pc

@@ -27,6 +27,10 @@ namespace pc {
 // way that does not exist. Whether the result is a file is for the caller.
 std::optional<std::string> to_host_path(std::string_view dos_name);
 
+// Why a DOS name resolves to no host path, for the standard-error line
+// ("drive D: is not mapped (set VORNEX_DRIVE_D)").
+std::string unresolved_reason(std::string_view dos_name);
+
 // The current drive and directory as DOS writes them, "C:\BBS\VORNEX".
 std::string current_dos_directory();
 
