@@ -8,6 +8,12 @@
 
 namespace vx {
 
+// The sixteen PC text colours; a background takes only the first eight.
+enum Colour : int {
+    black, blue, green, cyan, red, magenta, brown, light_grey,
+    dark_grey, light_blue, light_green, light_cyan, light_red, light_magenta, yellow, white,
+};
+
 inline constexpr char neutral_code[5] = {'@', 'X', '0', '7', '\0'};
 
 // The code of a working colour: `forec` 0-31 (16-31 blinking), `backc` 0-7.

@@ -1,0 +1,135 @@
+#include <cstring>
+#include <string>
+
+#include "colour.h"
+#include "colour_code.h"
+#include "console.h"
+#include "keyboard.h"
+#include "setup.h"
+
+namespace vx::setup {
+
+namespace {
+
+constexpr int enter = 13;
+constexpr int backspace = 8;
+constexpr int home = 71, left = 75, right = 77, end = 79, insert = 82, del = 83;
+// The show pass paints the width of the settings form's fields.
+constexpr int shown_cells = 39;
+
+struct Field {
+    char* info;
+    int length;       // buffer size: the band is length - 1 cells
+    int upper;
+    int xx, yy;       // the field's first cell
+    int x;            // cursor column
+    bool ins = false;
+    std::string text;
+
+    int offset() const { return x - xx; }
+    int room() const { return length - 1; }
+};
+
+// Every printable ASCII character except the apostrophe and the grave accent.
+bool accepted(int k) { return k >= ' ' && k <= '~' && k != '\'' && k != '`'; }
+
+void store(const Field& f) {
+    std::memcpy(f.info, f.text.data(), f.text.size());
+    f.info[f.text.size()] = '\0';
+}
+
+void paint(const Field& f, int cells) {
+    std::string band = f.text;
+    if (static_cast<int>(band.size()) < cells) band.resize(static_cast<std::size_t>(cells), ' ');
+    pc::gotoxy(f.xx, f.yy);
+    pc::cputs(band);
+}
+
+void on_extended(Field& f, int ext) {
+    const int len = static_cast<int>(f.text.size());
+    switch (ext) {
+    case home: f.x = f.xx; break;
+    case left: if (f.offset() > 0) --f.x; break;
+    case right: if (f.offset() < f.length - 2) ++f.x; break;
+    case end: f.x = f.xx + len; break;
+    case insert:
+        f.ins = !f.ins;
+        pc::setcursortype(f.ins ? pc::CursorShape::solid : pc::CursorShape::normal);
+        break;
+    case del: if (f.offset() < len) f.text.erase(static_cast<std::size_t>(f.offset()), 1); break;
+    default: break;
+    }
+}
+
+// A typed character lands at the cursor; past the end of the text the gap
+// becomes spaces, in insert mode as in overwrite mode.
+void on_character(Field& f, int k) {
+    const int p = f.offset();
+    const int len = static_cast<int>(f.text.size());
+    const char ch = static_cast<char>(k);
+    if (p >= f.room()) return;
+    if (p >= len) {
+        f.text.resize(static_cast<std::size_t>(p), ' ');
+        f.text.push_back(ch);
+    } else if (f.ins) {
+        f.text.insert(static_cast<std::size_t>(p), 1, ch);
+        if (static_cast<int>(f.text.size()) > f.room()) f.text.resize(static_cast<std::size_t>(f.room()));
+    } else {
+        f.text[static_cast<std::size_t>(p)] = ch;
+    }
+    if (p < f.length - 2) ++f.x;
+}
+
+void on_backspace(Field& f) {
+    const int p = f.offset();
+    if (p == 0) return;
+    if (p <= static_cast<int>(f.text.size())) f.text.erase(static_cast<std::size_t>(p - 1), 1);
+    --f.x;
+}
+
+void on_key(Field& f, int k) {
+    if (f.upper && k >= 'a' && k <= 'z') k -= 'a' - 'A';
+    if (accepted(k))
+        on_character(f, k);
+    else if (k == backspace)
+        on_backspace(f);
+}
+
+void repaint(const Field& f) {
+    pc::setcursortype(pc::CursorShape::hidden);
+    color(yellow, blue);
+    paint(f, f.room());
+    pc::gotoxy(f.x, f.yy);
+    pc::setcursortype(f.ins ? pc::CursorShape::solid : pc::CursorShape::normal);
+}
+
+}  // namespace
+
+void input(char* info, int length, int upper, int show) {
+    Field f{info, length, upper, pc::wherex(), pc::wherey(), pc::wherex(), false,
+            std::string(info, strnlen(info, static_cast<std::size_t>(length - 1)))};
+    pc::setcursortype(pc::CursorShape::normal);
+    if (show) {
+        color(light_red, black);
+        paint(f, shown_cells);
+        pc::gotoxy(f.xx, f.yy);
+        return;
+    }
+    color(yellow, blue);
+    paint(f, f.room());
+    pc::gotoxy(f.xx, f.yy);
+    int k = 0;
+    do {
+        k = pc::read_key();
+        if (k == 0)
+            on_extended(f, pc::read_key());
+        else
+            on_key(f, k);
+        store(f);
+        repaint(f);
+    } while (k != enter);
+    color(light_red, black);
+    paint(f, f.room());
+}
+
+}  // namespace vx::setup
