@@ -1,8 +1,192 @@
+#include <cstring>
+#include <iterator>
+#include <string_view>
+
+#include "colour.h"
+#include "colour_code.h"
+#include "console.h"
+#include "cp437.h"
+#include "dos_file.h"
+#include "keyboard.h"
 #include "setup.h"
+#include "setup_state.h"
+#include "speaker.h"
 
 namespace vx::setup {
 
-// The box editor comes with its own screen; until then it returns at once.
-void paintbox() {}
+// Stores a working colour into element `col1`'s own colour when `boxes` is
+// not 0, else into the colour of the box that holds it.
+void pcbclr(int col1, int fg, int bg, int boxes);
+// The blinking arrow on the bar left of element `col1`.
+void box_pos(int col1);
+// The bar back in place of the arrow, in its box's colour.
+void box_old(int col1);
+
+namespace {
+
+using Field = ColourCode ConfigFile::*;
+
+struct BoxElement {
+    Field own;  // what F1 to F4 colour
+    Field box;  // what F5 to F8 colour
+    int mark_col, mark_row;
+};
+
+// In the order the arrow keys walk them; each mark sits on the bar just left of its element.
+constexpr BoxElement elements[] = {
+    {&ConfigFile::TimeColor, &ConfigFile::TitleBoxClr, 1, 3},
+    {&ConfigFile::TitleColor, &ConfigFile::TitleBoxClr, 28, 3},
+    {&ConfigFile::SysColor, &ConfigFile::TitleBoxClr, 52, 3},
+    {&ConfigFile::BBSColor, &ConfigFile::TitleBoxClr, 1, 6},
+    {&ConfigFile::NumberColor, &ConfigFile::DataBoxClr, 1, 9},
+    {&ConfigFile::NameColor, &ConfigFile::DataBoxClr, 7, 9},
+    {&ConfigFile::DescColor, &ConfigFile::DataBoxClr, 21, 9},
+    {&ConfigFile::NetColor, &ConfigFile::DataBoxClr, 51, 9},
+    {&ConfigFile::BltColor, &ConfigFile::DataBoxClr, 61, 9},
+    {&ConfigFile::DirColor, &ConfigFile::DataBoxClr, 67, 9},
+    {&ConfigFile::DoorColor, &ConfigFile::DataBoxClr, 73, 9},
+    {&ConfigFile::TotText, &ConfigFile::TotalBoxClr, 22, 14},
+    {&ConfigFile::TotDir, &ConfigFile::TotalBoxClr, 46, 14},
+    {&ConfigFile::TotDoor, &ConfigFile::TotalBoxClr, 46, 16},
+    {&ConfigFile::TotBlt, &ConfigFile::TotalBoxClr, 46, 18},
+    {&ConfigFile::TotConf, &ConfigFile::TotalBoxClr, 46, 20},
+};
+constexpr int element_count = static_cast<int>(std::size(elements));
+
+const BoxElement* element(int col1) {
+    return col1 >= 1 && col1 <= element_count ? &elements[col1 - 1] : nullptr;
+}
+
+struct HelpLine {
+    int row;
+    const char* utf8;
+};
+
+constexpr HelpLine help_lines[] = {
+    {24, "  F1/F2=Foreground             F3/F4=Background             ←→↑↓=Move        "},
+    {25, "  F5/F6=Box Foreground         F7/F8=Box Background         ESC=Quit & Save  "},
+};
+
+struct WorkingColour {
+    int forec = 7;
+    int backc = 0;
+};
+
+// Down from 0 wraps to 30, not 31; up from 31 wraps to 0.
+void fore_down(WorkingColour& c) { c.forec = c.forec == 0 ? 30 : c.forec - 1; }
+void fore_up(WorkingColour& c) { c.forec = c.forec == 31 ? 0 : c.forec + 1; }
+void back_down(WorkingColour& c) { c.backc = c.backc == 0 ? 7 : c.backc - 1; }
+void back_up(WorkingColour& c) { c.backc = c.backc == 7 ? 0 : c.backc + 1; }
+
+struct ColourKey {
+    int ext;
+    void (*step)(WorkingColour&);
+    int boxes;  // as pcbclr takes it: not 0 for the element's own colour
+};
+
+constexpr ColourKey colour_keys[] = {
+    {59, fore_down, 1}, {60, fore_up, 1}, {61, back_down, 1}, {62, back_up, 1},  // F1-F4
+    {63, fore_down, 0}, {64, fore_up, 0}, {65, back_down, 0}, {66, back_up, 0},  // F5-F8
+};
+
+struct MoveKey {
+    int ext;
+    int step;
+};
+
+constexpr MoveKey move_keys[] = {{72, -1}, {75, -1}, {80, +1}, {77, +1}};  // Up, Left, Down, Right
+
+constexpr int esc = 27;
+constexpr int white = 15, blue = 1, red = 4, light_grey = 7, black = 0;
+
+void act_on(int ext, int& col, WorkingColour& colour) {
+    for (const ColourKey& key : colour_keys) {
+        if (key.ext != ext) continue;
+        key.step(colour);
+        pcbclr(col, colour.forec, colour.backc, key.boxes);
+        return;
+    }
+    for (const MoveKey& key : move_keys) {
+        if (key.ext != ext) continue;
+        box_old(col);
+        col = (col - 1 + key.step + element_count) % element_count + 1;
+        return;
+    }
+}
+
+void show_help() {
+    color(white, blue);
+    for (const HelpLine& line : help_lines) {
+        pc::gotoxy(1, line.row);
+        pc::cputs(pc::utf8_to_cp437(line.utf8));
+    }
+}
+
+// The record replaces VORNEX.CFG whole, or the old file stays as it was.
+bool save_config() {
+    constexpr std::string_view name = "VORNEX.CFG";
+    if (!pc::dos_open(config_o, name, pc::OpenMode::replace)) {
+        pc::note_file_failure(config_o, name);
+        return false;
+    }
+    const bool written = pc::dos_write(config_o, {reinterpret_cast<const char*>(&config), sizeof config});
+    if (pc::dos_close(config_o) && written) return true;
+    pc::note_file_failure(config_o, name);
+    return false;
+}
+
+// The sysop must know the colours did not reach the generator; they stay in
+// memory, so the basic settings form can still save them this run.
+void report_unsaved() {
+    color(white, red);
+    pc::gotoxy(1, 22);
+    pc::cputs(" VORNEX.CFG could not be written; the new colours are not saved. Press a key. ");
+    pc::sound_tone(1000, 1000);
+    if (pc::read_key() == 0) pc::read_key();
+}
+
+}  // namespace
+
+void pcbclr(int col1, int fg, int bg, int boxes) {
+    const BoxElement* target = element(col1);
+    if (target == nullptr) return;
+    ColourCode code;
+    build_code(code, fg, bg);
+    std::memcpy(config.*(boxes != 0 ? target->own : target->box), code, sizeof code);
+}
+
+void box_pos(int col1) {
+    const BoxElement* target = element(col1);
+    if (target == nullptr) return;
+    color(128 + red, light_grey);
+    pc::gotoxy(target->mark_col, target->mark_row);
+    pc::cputs("\x1a");  // →
+}
+
+void box_old(int col1) {
+    const BoxElement* target = element(col1);
+    if (target == nullptr) return;
+    colorpcb(config.*target->box);
+    pc::gotoxy(target->mark_col, target->mark_row);
+    pc::cputs("\xb3");  // │
+}
+
+void paintbox() {
+    int col = 1;
+    WorkingColour colour;
+    color(light_grey, black);
+    pc::clrscr();
+    showboxes();
+    show_help();
+    box_pos(col);
+    int k = 0;
+    do {
+        k = pc::read_key();
+        if (k == 0) act_on(pc::read_key(), col, colour);
+        showboxes();
+        box_pos(col);
+    } while (k != esc);
+    if (!save_config()) report_unsaved();
+}
 
 }  // namespace vx::setup
