@@ -1,9 +1,13 @@
 #include <algorithm>
 #include <array>
+#include <csignal>
 #include <cstdio>
+#include <optional>
 #include <initializer_list>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "colour_code.h"
 #include "console.h"
@@ -387,18 +391,51 @@ TEST_F(BoxEditor, EscWritesTheWholeRecord) {
     EXPECT_EQ(code(record_from<ConfigFile>(saved).TimeColor), "@X08");
 }
 
+// Files larger than `bytes` cannot be written while it lives, as on a full disk.
+struct FileSizeLimit {
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous_handler);
+    }
+    rlimit saved{};
+    void (*previous_handler)(int);
+};
+
 TEST_F(BoxEditor, AnUnwritableFileIsReportedAndTheColoursStayInMemory) {
-    fs::create_directory(dir / "VORNEX.CFG");
-    const pc::TestBench& bench = run("F2 Esc F1");  // F1 acknowledges; both of its bytes are taken
-    EXPECT_TRUE(bench.keys.empty());
-    EXPECT_EQ(code(setup::config.TimeColor), "@X08");
-    ASSERT_EQ(bench.tones.size(), 1u);
-    std::array<char, pc::screen_cols> buffer;
-    EXPECT_NE(pc::row_text(bench.reads.back().screen, 22, buffer).find("VORNEX.CFG could not be written"),
-              std::string_view::npos);
-    ASSERT_EQ(bench.failures.size(), 1u);
-    EXPECT_NE(bench.failures[0].find("VORNEX.CFG"), std::string::npos);
-    EXPECT_TRUE(fs::is_directory(dir / "VORNEX.CFG"));
+    const std::string old_file = "the settings before";
+    for (const bool folder_in_the_way : {true, false}) {
+        setup::config = settings();
+        fs::remove_all(dir / "VORNEX.CFG");
+        if (folder_in_the_way)
+            fs::create_directory(dir / "VORNEX.CFG");
+        else
+            write_bytes(dir / "VORNEX.CFG", old_file);
+        std::optional<FileSizeLimit> limit;
+        if (!folder_in_the_way) limit.emplace(100);
+        const pc::TestBench& bench = run("F2 Esc F1");  // F1 acknowledges; both of its bytes are taken
+        limit.reset();
+        SCOPED_TRACE(folder_in_the_way ? "a folder in the way" : "a full disk");
+        EXPECT_TRUE(bench.keys.empty());
+        EXPECT_EQ(code(setup::config.TimeColor), "@X08");
+        ASSERT_EQ(bench.tones.size(), 1u);
+        std::array<char, pc::screen_cols> buffer;
+        EXPECT_NE(pc::row_text(bench.reads.back().screen, 22, buffer).find("VORNEX.CFG could not be written"),
+                  std::string_view::npos);
+        ASSERT_EQ(bench.failures.size(), 1u);
+        EXPECT_NE(bench.failures[0].find("VORNEX.CFG"), std::string::npos);
+        if (folder_in_the_way)
+            EXPECT_TRUE(fs::is_directory(dir / "VORNEX.CFG"));
+        else
+            EXPECT_EQ(read_bytes(dir / "VORNEX.CFG"), old_file);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}), 1) << "nothing left beside it";
+    }
 }
 
 }  // namespace
