@@ -135,8 +135,8 @@ bool save_config() {
     return false;
 }
 
-// The sysop must know the colours did not reach the generator; they stay in
-// memory, so the basic settings form can still save them this run.
+// The sysop must know the colours have not reached the file; they stay in
+// memory and the caller goes on.
 void report_unsaved() {
     color(white, red);
     pc::gotoxy(1, 22);

@@ -372,6 +372,7 @@ TEST_F(BoxEditor, TheScreenShowsEachChangeAtOnce) {
               pc::utf8_to_cp437("  F1/F2=Foreground             F3/F4=Background             ←→↑↓=Move        "));
     EXPECT_EQ(std::string(pc::row_text(after, 25, buffer).substr(0, 77)),
               "  F5/F6=Box Foreground         F7/F8=Box Background         ESC=Quit & Save  ");
+    EXPECT_EQ(std::string(pc::row_text(after, 24, buffer).substr(60, 4)), "\x1b\x1a\x18\x19");
     EXPECT_EQ(pc::cell_at(after, 1, 24).attr, 0x1F);
     EXPECT_EQ(pc::cell_at(after, 77, 25).attr, 0x1F);
     EXPECT_EQ(pc::cell_at(after, 78, 25).attr, 0x07);
