@@ -97,7 +97,7 @@ struct MoveKey {
 constexpr MoveKey move_keys[] = {{72, -1}, {75, -1}, {80, +1}, {77, +1}};  // Up, Left, Down, Right
 
 constexpr int esc = 27;
-constexpr int white = 15, blue = 1, red = 4, light_grey = 7, black = 0;
+constexpr int blinking = 128;  // added to a foreground for the colour routine
 
 void act_on(int ext, int& col, WorkingColour& colour) {
     for (const ColourKey& key : colour_keys) {
@@ -158,7 +158,7 @@ void pcbclr(int col1, int fg, int bg, int boxes) {
 void box_pos(int col1) {
     const BoxElement* target = element(col1);
     if (target == nullptr) return;
-    color(128 + red, light_grey);
+    color(blinking + red, light_grey);
     pc::gotoxy(target->mark_col, target->mark_row);
     pc::cputs("\x1a");  // →
 }

@@ -41,7 +41,9 @@ const NamedField colour_fields[] = {
 };
 
 constexpr pc::DateTime march_5th{2024, 3, 5, 9, 5, 7};
-constexpr std::uint8_t mark_attr = 0xF4;  // red, blinking, on light grey
+constexpr std::uint8_t mark_attr = colour_attribute(128 + red, light_grey);  // blinking
+constexpr std::uint8_t grey = colour_attribute(light_grey, black);
+constexpr std::uint8_t help_attr = colour_attribute(white, blue);
 constexpr std::uint8_t untouched = 0x5A;
 
 std::string code(const ColourCode& field) { return {field, 4}; }
@@ -360,12 +362,12 @@ TEST_F(BoxEditor, TheScreenShowsEachChangeAtOnce) {
             const bool frame_cell = row != 9 || col == 1 || col == 79 || col == 7 || col == 51 || col == 61 ||
                                     col == 67 || col == 73;
             if (!frame_cell || (row == 9 && col == 21)) continue;
-            EXPECT_EQ(pc::cell_at(before, col, row).attr, 0x07) << "row " << row << " col " << col;
-            EXPECT_EQ(pc::cell_at(after, col, row).attr, 0x06) << "row " << row << " col " << col;
+            EXPECT_EQ(pc::cell_at(before, col, row).attr, grey) << "row " << row << " col " << col;
+            EXPECT_EQ(pc::cell_at(after, col, row).attr, colour_attribute(brown, black)) << "row " << row << " col " << col;
         }
     }
     EXPECT_EQ(pc::cell_at(after, 21, 9), (pc::Cell{26, mark_attr}));
-    EXPECT_EQ(pc::cell_at(after, 22, 9).attr, 0x07) << "the heading keeps its own colour";
+    EXPECT_EQ(pc::cell_at(after, 22, 9).attr, grey) << "the heading keeps its own colour";
     // The help lines, white on blue.
     std::array<char, pc::screen_cols> buffer;
     EXPECT_EQ(std::string(pc::row_text(after, 24, buffer).substr(0, 77)),
@@ -373,9 +375,9 @@ TEST_F(BoxEditor, TheScreenShowsEachChangeAtOnce) {
     EXPECT_EQ(std::string(pc::row_text(after, 25, buffer).substr(0, 77)),
               "  F5/F6=Box Foreground         F7/F8=Box Background         ESC=Quit & Save  ");
     EXPECT_EQ(std::string(pc::row_text(after, 24, buffer).substr(60, 4)), "\x1b\x1a\x18\x19");
-    EXPECT_EQ(pc::cell_at(after, 1, 24).attr, 0x1F);
-    EXPECT_EQ(pc::cell_at(after, 77, 25).attr, 0x1F);
-    EXPECT_EQ(pc::cell_at(after, 78, 25).attr, 0x07);
+    EXPECT_EQ(pc::cell_at(after, 1, 24).attr, help_attr);
+    EXPECT_EQ(pc::cell_at(after, 77, 25).attr, help_attr);
+    EXPECT_EQ(pc::cell_at(after, 78, 25).attr, grey);
 }
 
 TEST_F(BoxEditor, EscWritesTheWholeRecord) {
