@@ -1,14 +1,33 @@
 #!/usr/bin/env bash
 # The whole road on the sample BBS: scan it, generate the menu, show the menu.
+# The sample lives in build/demo, replaced on every run.
 set -euo pipefail
 bin=$(cd "${1:-build/bin}" && pwd)
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/vornex-demo.XXXXXX")
-"$bin/make-sample-bbs" "$scratch/c"
-export VORNEX_DRIVE_C="$scratch/c"
-cd "$scratch/c/VORNEX"
+root=$(cd "$(dirname "$0")/.." && pwd)
+demo="$root/build/demo"
+rm -rf "$demo"
+mkdir -p "$demo"
+"$bin/make-sample-bbs" "$demo/c" >/dev/null
+export VORNEX_DRIVE_C="$demo/c"
+cd "$demo/c/VORNEX"
 "$bin/gleantor"
 "$bin/vornex"
 echo
-echo "Sample BBS in $scratch/c (drive C:); the menu it got, C:\\PCB\\GEN\\CNFN:"
-echo
-"$bin/menu-view" "$scratch/c/PCB/GEN/CNFN"
+"$bin/vornex-view" --no-pause "$demo/c/PCB/GEN/CNFN"
+setup_line=""
+[ -x "$bin/vornex-setup" ] && setup_line="  $bin/vornex-setup       # descriptions, NetIds and colours"
+cat <<END
+
+That was the menu the sample BBS's callers would see.
+- The sample BBS is in $demo/c, mapped as drive C: by VORNEX_DRIVE_C.
+- gleantor scanned C:\\PCB\\CNAMES.@@@ into VORNEX.DAT in $demo/c/VORNEX.
+  It reported C:\\PCB\\SHARE\\MISSING.LST: that list is missing on purpose.
+- vornex wrote the menu to C:\\PCB\\GEN\\CNFN; vornex-view showed it.
+To run each program again by hand:
+  cd $demo/c/VORNEX
+  export VORNEX_DRIVE_C=$demo/c
+  $bin/gleantor
+${setup_line:+$setup_line
+}  $bin/vornex
+  $bin/vornex-view $demo/c/PCB/GEN/CNFN
+END

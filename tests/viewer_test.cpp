@@ -1,0 +1,197 @@
+#include <cstdio>
+
+#include "display_screen.h"
+#include "render.h"
+#include "test_support.h"
+#include "viewer.h"
+
+namespace vx::test {
+namespace {
+
+using view::Document;
+using view::Item;
+using view::Mark;
+
+const pc::DateTime when = {2026, 3, 5, 9, 7, 3};
+
+// Rows as their text, "\n" where a line ends, and the marks in brackets.
+std::string text_of(const Document& doc) {
+    std::string out;
+    for (const Item& item : doc.items) {
+        if (item.mark == Mark::clear_screen) out += "[CLS]";
+        if (item.mark == Mark::more) out += "[MORE]";
+        for (const auto& cell : item.cells) out += static_cast<char>(cell.ch);
+        if (item.mark == Mark::row && item.line_end) out += '\n';
+    }
+    return out;
+}
+
+// The attribute of every cell, in hex, one run of the same attribute as one entry.
+std::string colours_of(const Document& doc) {
+    std::string out;
+    int last = -1;
+    for (const Item& item : doc.items) {
+        for (const auto& cell : item.cells) {
+            if (cell.attr == last) continue;
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%02X ", cell.attr);
+            out += hex;
+            last = cell.attr;
+        }
+    }
+    if (!out.empty()) out.pop_back();
+    return out;
+}
+
+struct CodeCase {
+    const char* name;
+    std::string input;
+    std::string text;
+    std::string colours;
+};
+
+TEST(DisplayCodes, TextColoursAndMarks) {
+    const std::string eighty(80, 'x');
+    const CodeCase cases[] = {
+        {"LF ends a line", "AB\nC", "AB\nC", "07"},
+        {"CR LF ends a line", "AB\r\nC\r\n", "AB\nC\n", "07"},
+        {"colour codes", "@X1EA@X9FB@XF0C", "ABC", "1E 9F F0"},
+        {"lower-case digits", "@X1eA", "A", "1E"},
+        {"colour carries to the next line", "@X4EA\nB", "A\nB", "4E"},
+        {"short code at the end", "A@X1", "A@X1", "07"},
+        {"letters that are no digits", "@XZZA@X1GB", "@XZZA@X1GB", "07"},
+        {"unknown and lower-case words", "@CLR@@cls@a@b", "@CLR@@cls@a@b", "07"},
+        {"clear screen cuts the row", "A@CLS@B", "A[CLS]B", "07"},
+        {"pause", "@MORE@@CLS@\n", "[MORE][CLS]\n", ""},
+        {"date and time as the BBS shows them", "@SYSDATE@ @SYSTIME@", "03/05/26 09:07", "07"},
+        {"a time cell takes 5 columns, not 9", "@SYSTIME@" + std::string(75, '-') + "\n", "09:07" + std::string(75, '-') + "\n", "07"},
+        {"wraps at 80", eighty + "yz", eighty + "\nyz", "07"},
+        {"a full row and its line end make one row", eighty + "\r\nA", eighty + "\nA", "07"},
+        {"tab to the next stop of 8", "A\tB", "A       B", "07"},
+        {"Ctrl-Z ends the text", "AB\x1a" "CD", "AB", "07"},
+        {"a % inside a line is text", "50% off", "50% off", "07"},
+    };
+    for (const auto& c : cases) {
+        const Document doc = view::interpret(c.input, when);
+        EXPECT_EQ(text_of(doc), c.text) << c.name;
+        EXPECT_EQ(colours_of(doc), c.colours) << c.name;
+    }
+}
+
+TEST(DisplayCodes, NoRowIsWiderThanTheScreen) {
+    const Document doc = view::interpret(std::string(250, '#') + "@X1F" + std::string(30, '*'), when);
+    ASSERT_EQ(doc.items.size(), 4u);
+    for (const Item& item : doc.items) EXPECT_LE(item.cells.size(), 80u);
+    EXPECT_EQ(doc.items[3].cells.size(), 40u);
+    EXPECT_EQ(doc.items[3].cells.back(), (view::Cell{'*', 0x1F}));
+}
+
+class DisplayFileLines : public ScratchDir {};
+
+TEST_F(DisplayFileLines, ShownInPlaceFoundCaseInsensitively) {
+    write_bytes(dir / "GEN/TOP", "@X1ETOP\r\n");
+    const Document doc = view::interpret("%c:\\gen\\top \r\n@X07AFTER", when);
+    EXPECT_EQ(text_of(doc), "TOP\nAFTER");
+    EXPECT_EQ(colours_of(doc), "1E 07");
+}
+
+TEST_F(DisplayFileLines, MissingOnesLeaveADimNote) {
+    fs::create_directories(dir / "GEN/FOLDER");
+    const Document doc = view::interpret("%C:\\GEN\\NONE\r\nX", when);
+    EXPECT_EQ(text_of(doc), "(C:\\GEN\\NONE: not found)\nX");
+    EXPECT_EQ(colours_of(doc), "08 07");
+    EXPECT_EQ(text_of(view::interpret("%C:\\GEN\\FOLDER", when)), "(C:\\GEN\\FOLDER: not found)\n");
+    EXPECT_NE(text_of(view::interpret("%Q:\\UNMAPPED\\X", when)).find("(Q:\\UNMAPPED\\X: "), std::string::npos);
+}
+
+TEST_F(DisplayFileLines, AFileNamingItselfIsShownOnce) {
+    write_bytes(dir / "SELF", "A\r\n%C:\\SELF\r\nB\r\n");
+    const Document self = view::interpret_file(read_bytes(dir / "SELF"), (dir / "SELF").string(), when);
+    EXPECT_EQ(text_of(self), "A\n(C:\\SELF: shown already, not again)\nB\n");
+
+    write_bytes(dir / "ONE", "1\r\n%C:\\TWO\r\n");
+    write_bytes(dir / "TWO", "2\r\n%C:\\ONE\r\n");
+    EXPECT_EQ(text_of(view::interpret("%C:\\ONE\n", when)), "1\n2\n(C:\\ONE: shown already, not again)\n");
+}
+
+std::string joined(const std::vector<std::string>& pieces) {
+    std::string out;
+    for (const auto& piece : pieces) out += piece;
+    return out;
+}
+
+TEST(AnsiLook, ColoursGlyphsAndResets) {
+    const struct {
+        const char* name;
+        std::string input;
+        std::string ansi;
+    } cases[] = {
+        {"yellow on blue", "@X1EA", "\x1b[0;93;44mA\x1b[0m\n"},
+        {"red on brown, blinking", "@XE4A", "\x1b[0;31;43;5mA\x1b[0m\n"},
+        {"one code per change of colour", "@X07AB@X07C", "\x1b[0;37;40mABC\x1b[0m\n"},
+        {"box drawing as Unicode", "\xda\xc4\xbf", "\x1b[0;37;40m┌─┐\x1b[0m\n"},
+        {"control bytes as glyphs, never raw", "\x1b[2J", "\x1b[0;37;40m←[2J\x1b[0m\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(joined(view::render_ansi(view::interpret(c.input, when), false)), c.ansi) << c.name;
+}
+
+TEST(AnsiLook, PausesAndClearsOnlyWhenPaged) {
+    const Document doc = view::interpret("A\n@MORE@@CLS@\nB\n", when);
+    const auto unpaged = view::render_ansi(doc, false);
+    ASSERT_EQ(unpaged.size(), 1u);
+    EXPECT_EQ(unpaged[0].find("\x1b[2J"), std::string::npos);
+    EXPECT_NE(unpaged[0].find("B"), std::string::npos);
+
+    const auto paged = view::render_ansi(doc, true);
+    ASSERT_EQ(paged.size(), 2u);
+    EXPECT_EQ(paged[0].find("B"), std::string::npos);
+    EXPECT_EQ(paged[1].find("\x1b[H\x1b[2J"), 0u + paged[1].find("\x1b[0m") + 4);
+    EXPECT_NE(paged[1].find("B"), std::string::npos);
+}
+
+TEST(HtmlLook, StandaloneEscapedAndPaged) {
+    const std::string page = view::render_html(
+        view::interpret("@X9F<script>alert(1)</script> & \xb3\r\n@CLS@\r\n@X1Ex", when), "menu <1>");
+    EXPECT_EQ(page.find("<script"), std::string::npos);
+    EXPECT_NE(page.find("&lt;script&gt;alert(1)&lt;/script&gt; &amp; │"), std::string::npos);
+    EXPECT_NE(page.find("<title>menu &lt;1&gt;</title>"), std::string::npos);
+    for (const char* outside : {"http", "src=", "url(", "@import"}) EXPECT_EQ(page.find(outside), std::string::npos) << outside;
+    EXPECT_NE(page.find("<span class=\"f15 b1 k\">"), std::string::npos);
+    EXPECT_NE(page.find(".k{animation"), std::string::npos);
+    // The empty row after the clear survives the parser's eating of a first line end.
+    EXPECT_NE(page.find("<pre class=\"screen\">\n\n<span class=\"f14 b1\">x</span>"), std::string::npos);
+}
+
+TEST(ViewerRun, ArgumentsAndUnreadableFiles) {
+    const struct {
+        std::vector<const char*> args;
+        int status;
+    } cases[] = {
+        {{"vornex-view"}, 2},
+        {{"vornex-view", "--bogus", "F"}, 2},
+        {{"vornex-view", "A", "B"}, 2},
+        {{"vornex-view", "--version"}, 0},
+        {{"vornex-view", "--no-pause", "--html", "F"}, -1},
+    };
+    for (const auto& c : cases) {
+        std::vector<char*> argv;
+        for (const char* arg : c.args) argv.push_back(const_cast<char*>(arg));
+        view::ViewOptions options;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(view::parse_view_arguments(static_cast<int>(argv.size()), argv.data(), options), c.status)
+            << c.args.size();
+        testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
+    }
+    for (const char* path : {"/nonexistent/CNFN", "/"}) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(view::view_main({true, false, path}), 1) << path;
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.rfind(std::string("vornex-view: ") , 0), 0u) << err;
+        EXPECT_NE(err.find(path), std::string::npos) << err;
+    }
+}
+
+}  // namespace
+}  // namespace vx::test

@@ -1,0 +1,211 @@
+// The display-code interpreter: text of a display file to screen rows.
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+#include "display_screen.h"
+#include "dos_path.h"
+
+namespace vx::view {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Display files name display files; a chain deeper than this is a mistake, not a menu.
+constexpr std::size_t deepest_include = 8;
+constexpr char ctrl_z = 0x1a;
+constexpr int tab_stop = 8;
+
+enum class Word { clear_screen, more, date, time };
+
+struct CodeWord {
+    std::string_view text;
+    Word word;
+};
+
+constexpr std::array<CodeWord, 4> code_words = {{
+    {"@CLS@", Word::clear_screen},
+    {"@MORE@", Word::more},
+    {"@SYSDATE@", Word::date},
+    {"@SYSTIME@", Word::time},
+}};
+
+struct Interpreter {
+    pc::DateTime now;
+    Document doc;
+    Item row;                         // the row being written, from column row_start
+    int column = 0;                   // where the next character lands, 0-79, or 80 when the row is full
+    std::uint8_t attr = neutral_attribute;
+    std::vector<std::string> shown;   // host paths of the files being shown, outermost first
+};
+
+void emit_row(Interpreter& in, bool line_end) {
+    in.row.line_end = line_end;
+    in.doc.items.push_back(std::move(in.row));
+    in.row = Item{};
+}
+
+void end_line(Interpreter& in) {
+    emit_row(in, true);
+    in.column = 0;
+}
+
+void put(Interpreter& in, std::uint8_t ch, std::uint8_t attr) {
+    if (in.column == screen_columns) end_line(in);
+    in.row.cells.push_back({ch, attr});
+    ++in.column;
+}
+
+void put_text(Interpreter& in, std::string_view text, std::uint8_t attr) {
+    for (const char ch : text) put(in, static_cast<std::uint8_t>(ch), attr);
+}
+
+// A clear or a pause cuts the row being written; after a clear the cursor is home.
+void mark(Interpreter& in, Mark what) {
+    if (!in.row.cells.empty()) emit_row(in, false);
+    in.doc.items.push_back({what, {}, false});
+    if (what == Mark::clear_screen) in.column = 0;
+}
+
+std::optional<int> hex_digit(char ch) {
+    if (ch >= '0' && ch <= '9') return ch - '0';
+    if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+    if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+    return std::nullopt;
+}
+
+// The length of the code at the start of `text` once it is carried out, or 0 when it is no code.
+std::size_t carry_out_code(Interpreter& in, std::string_view text) {
+    if (text.size() >= 4 && text[1] == 'X') {
+        const auto back = hex_digit(text[2]);
+        const auto fore = hex_digit(text[3]);
+        if (!back || !fore) return 0;
+        in.attr = static_cast<std::uint8_t>(*back * 16 + *fore);
+        return 4;
+    }
+    for (const auto& code : code_words) {
+        if (!text.starts_with(code.text)) continue;
+        switch (code.word) {
+            case Word::clear_screen: mark(in, Mark::clear_screen); break;
+            case Word::more: mark(in, Mark::more); break;
+            case Word::date: put_text(in, shown_date(in.now), in.attr); break;
+            case Word::time: put_text(in, shown_time(in.now), in.attr); break;
+        }
+        return code.text.size();
+    }
+    return 0;
+}
+
+void interpret_line(Interpreter& in, std::string_view line) {
+    for (std::size_t i = 0; i < line.size();) {
+        const char ch = line[i];
+        if (ch == '@') {
+            if (const std::size_t used = carry_out_code(in, line.substr(i))) {
+                i += used;
+                continue;
+            }
+        }
+        if (ch == '\t') {
+            do put(in, ' ', in.attr);
+            while (in.column % tab_stop != 0 && in.column < screen_columns);
+        } else if (ch != '\r') {
+            put(in, static_cast<std::uint8_t>(ch), in.attr);
+        }
+        ++i;
+    }
+}
+
+void note(Interpreter& in, const std::string& text) {
+    if (in.column != 0) end_line(in);
+    put_text(in, text, note_attribute);
+    end_line(in);
+}
+
+void interpret_text(Interpreter& in, std::string_view text);
+
+std::optional<std::string> read_whole(const std::string& host_path) {
+    std::error_code error;
+    if (!fs::is_regular_file(host_path, error)) return std::nullopt;
+    std::ifstream file(host_path, std::ios::binary);
+    if (!file) return std::nullopt;
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (file.bad()) return std::nullopt;
+    return bytes;
+}
+
+std::string identity(const std::string& host_path) {
+    std::error_code error;
+    const fs::path canonical = fs::weakly_canonical(host_path, error);
+    return error ? host_path : canonical.string();
+}
+
+// A "%" line: the display file it names, in its place.
+void include(Interpreter& in, std::string_view spec) {
+    while (!spec.empty() && (spec.back() == ' ' || spec.back() == '\r')) spec.remove_suffix(1);
+    const std::string name(spec);
+    const auto host = pc::to_host_path(name);
+    if (!host) return note(in, "(" + name + ": " + pc::unresolved_reason(name) + ")");
+    const std::string id = identity(*host);
+    if (std::find(in.shown.begin(), in.shown.end(), id) != in.shown.end())
+        return note(in, "(" + name + ": shown already, not again)");
+    if (in.shown.size() > deepest_include) return note(in, "(" + name + ": too deep, not shown)");
+    const auto bytes = read_whole(*host);
+    if (!bytes) return note(in, "(" + name + ": not found)");
+    in.shown.push_back(id);
+    interpret_text(in, *bytes);
+    in.shown.pop_back();
+}
+
+void interpret_text(Interpreter& in, std::string_view text) {
+    text = text.substr(0, text.find(ctrl_z));
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        if (line.starts_with('%')) {
+            include(in, line.substr(1));
+        } else {
+            interpret_line(in, line);
+            if (end != std::string_view::npos) end_line(in);
+        }
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
+}
+
+Document finish(Interpreter& in) {
+    if (!in.row.cells.empty()) emit_row(in, false);
+    return std::move(in.doc);
+}
+
+}  // namespace
+
+std::string shown_date(const pc::DateTime& now) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d/%02d/%02d", now.month % 100, now.day % 100, now.year % 100);
+    return text;
+}
+
+std::string shown_time(const pc::DateTime& now) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d", now.hour % 100, now.minute % 100);
+    return text;
+}
+
+Document interpret(std::string_view text, const pc::DateTime& now) {
+    Interpreter in{now, {}, {}, 0, neutral_attribute, {}};
+    interpret_text(in, text);
+    return finish(in);
+}
+
+Document interpret_file(std::string_view text, const std::string& host_path, const pc::DateTime& now) {
+    Interpreter in{now, {}, {}, 0, neutral_attribute, {identity(host_path)}};
+    interpret_text(in, text);
+    return finish(in);
+}
+
+}  // namespace vx::view

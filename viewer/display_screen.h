@@ -1,0 +1,58 @@
+#pragma once
+// A display file as the caller's 80-column colour screen shows it: rows of
+// code page 437 cells with their PC attributes, and the clears and pauses
+// between them. The renderers work from this alone.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "clock.h"
+
+namespace vx::view {
+
+inline constexpr int screen_columns = 80;
+inline constexpr std::uint8_t neutral_attribute = 0x07;  // light grey on black
+inline constexpr std::uint8_t note_attribute = 0x08;     // dark grey: the viewer's own notes
+
+struct Cell {
+    std::uint8_t ch = ' ';  // code page 437 byte
+    std::uint8_t attr = neutral_attribute;
+    bool operator==(const Cell&) const = default;
+};
+
+enum class Mark {
+    row,           // cells of one screen row
+    clear_screen,  // "@CLS@"
+    more,          // "@MORE@": the caller is asked to go on
+};
+
+struct Item {
+    Mark mark = Mark::row;
+    std::vector<Cell> cells;  // at most 80, for a row
+    bool line_end = true;     // false for the part of a row that a clear or pause cuts, or the last
+};
+
+struct Document {
+    std::vector<Item> items;
+};
+
+// What the BBS puts in place of "@SYSDATE@" (MM/DD/YY) and "@SYSTIME@" (HH:MM).
+std::string shown_date(const pc::DateTime& now);
+std::string shown_time(const pc::DateTime& now);
+
+// Interprets display-code text: "@X" and two hexadecimal digits (either case)
+// set the colour, "@CLS@", "@MORE@", "@SYSDATE@" and "@SYSTIME@" are upper
+// case; anything else that starts with "@" is text. A line that starts with
+// "%" is replaced by the display file it names, found by its DOS name; a name
+// that resolves to no readable file, or to a file already being shown, leaves
+// a dim note instead. LF or CR LF ends a line, a lone CR returns to column 1,
+// Ctrl-Z ends the text, tab steps to the next multiple of 8, other control
+// bytes show as their glyphs. Rows wrap at 80 columns.
+Document interpret(std::string_view text, const pc::DateTime& now);
+
+// The same for a file on this host; `host_path` counts as being shown, so a
+// "%" line naming it is not followed.
+Document interpret_file(std::string_view text, const std::string& host_path, const pc::DateTime& now);
+
+}  // namespace vx::view

@@ -1,0 +1,121 @@
+// The viewer's run: arguments, the file, and the look chosen for it.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string_view>
+
+#include "clock.h"
+#include "render.h"
+#include "viewer.h"
+
+#ifndef VORNEX_VERSION
+#define VORNEX_VERSION "0.0"
+#endif
+
+namespace vx::view {
+
+namespace {
+
+constexpr const char* usage = "Usage: vornex-view [--no-pause] [--html] FILE\n";
+constexpr const char* help_text =
+    "Shows a display file of the BBS (the conference menu, say) as its callers see it:\n"
+    "colour codes, code page 437, @CLS@, @MORE@, @SYSDATE@, @SYSTIME@ and \"%\" lines.\n"
+    "  --no-pause   do not stop at @MORE@ (output that is no terminal never stops)\n"
+    "  --html       write a standalone web page of the screens instead\n"
+    "  --help       show this help\n"
+    "  --version    show the version\n";
+constexpr const char* more_prompt = "\x1b[0;90;40m-- More -- (any key; q quits)\x1b[0m";
+
+int usage_error(const std::string& why) {
+    std::fprintf(stderr, "vornex-view: %s\n%s", why.c_str(), usage);
+    return 2;
+}
+
+std::optional<std::string> read_display_file(const std::string& path) {
+    struct stat info{};
+    if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        std::fprintf(stderr, "vornex-view: %s: is a folder, not a display file\n", path.c_str());
+        return std::nullopt;
+    }
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        std::fprintf(stderr, "vornex-view: cannot open %s: %s\n", path.c_str(), std::strerror(errno));
+        return std::nullopt;
+    }
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (file.bad()) {
+        std::fprintf(stderr, "vornex-view: cannot read %s: %s\n", path.c_str(), std::strerror(errno));
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+bool write_out(std::string_view text) {
+    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+}
+
+int finish_output() {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+    std::fprintf(stderr, "vornex-view: cannot write standard output: %s\n", std::strerror(errno));
+    return 1;
+}
+
+}  // namespace
+
+int parse_view_arguments(int argc, char** argv, ViewOptions& options) {
+    bool file_given = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help") {
+            std::printf("%s%s", usage, help_text);
+            return 0;
+        }
+        if (arg == "--version") {
+            std::printf("vornex-view %s\n", VORNEX_VERSION);
+            return 0;
+        }
+        if (arg == "--no-pause") {
+            options.no_pause = true;
+        } else if (arg == "--html") {
+            options.html = true;
+        } else if (arg.starts_with("-") && arg != "-") {
+            return usage_error("unknown option '" + std::string(arg) + "'");
+        } else if (file_given) {
+            return usage_error("one file at a time");
+        } else {
+            options.file = arg;
+            file_given = true;
+        }
+    }
+    return file_given ? -1 : usage_error("no file named");
+}
+
+int view_main(const ViewOptions& options) {
+    const auto bytes = read_display_file(options.file);
+    if (!bytes) return 1;
+    const Document doc = interpret_file(*bytes, options.file, pc::clock_now());
+    if (options.html) {
+        write_out(render_html(doc, options.file));
+        return finish_output();
+    }
+    const bool paged = !options.no_pause && isatty(STDOUT_FILENO);
+    const std::vector<std::string> pieces = render_ansi(doc, paged);
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (!write_out(pieces[i])) break;
+        if (i + 1 == pieces.size()) break;
+        std::fflush(stdout);
+        if (!pause_for_key(more_prompt)) {
+            write_out("\x1b[0m\n");
+            break;
+        }
+    }
+    return finish_output();
+}
+
+}  // namespace vx::view
