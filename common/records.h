@@ -4,6 +4,7 @@
 // little-endian on every host, read and written whole.
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 
 namespace vx {
@@ -102,6 +103,17 @@ static_assert(offsetof(ConfigData, BltColor) == 73 && offsetof(ConfigData, DirCo
 static_assert(offsetof(ConfigData, DoorColor) == 83 && offsetof(ConfigData, NetColor) == 88);
 static_assert(offsetof(ConfigData, TotBlt) == 93 && offsetof(ConfigData, TotDir) == 95);
 static_assert(offsetof(ConfigData, TotDor) == 97);
+
+// The nineteen colour codes of the settings, in record order: what the box
+// editor recolours and a first run sets to the neutral code.
+inline constexpr ColourCode ConfigFile::*config_colour_fields[] = {
+    &ConfigFile::TitleBoxClr, &ConfigFile::DataBoxClr, &ConfigFile::TotalBoxClr, &ConfigFile::BBSColor,
+    &ConfigFile::SysColor,    &ConfigFile::TitleColor, &ConfigFile::TimeColor,   &ConfigFile::NumberColor,
+    &ConfigFile::NameColor,   &ConfigFile::DescColor,  &ConfigFile::BltColor,    &ConfigFile::DirColor,
+    &ConfigFile::DoorColor,   &ConfigFile::NetColor,   &ConfigFile::TotBlt,      &ConfigFile::TotDir,
+    &ConfigFile::TotDoor,     &ConfigFile::TotConf,    &ConfigFile::TotText,
+};
+static_assert(std::size(config_colour_fields) == 19);
 
 // The text of a field: up to its NUL, and never more than n - 1 characters.
 template <std::size_t N>

@@ -19,6 +19,8 @@ void start_program(std::string_view name) {
 
 std::string_view program_name() { return detail::run_state().program; }
 
+bool has_terminal() { return detail::run_state().terminal; }
+
 void note_failure(std::string_view text) {
     auto& state = detail::run_state();
     std::string line = state.program + ": " + std::string(text);

@@ -21,6 +21,8 @@ void start_program(std::string_view name);
 // checks standard output; returns the exit status to use.
 int end_program(int status);
 std::string_view program_name();
+// Whether the run has a terminal to show the screen and take keys.
+bool has_terminal();
 // Notes a line for standard error ("name: text"); it is written once the
 // screen is released, so it never lands on the PC screen.
 void note_failure(std::string_view text);

@@ -14,8 +14,9 @@ void showmm();
 // the screen from the cursor on, until Enter; `show` only paints it.
 void input(char* info, int length, int upper, int show);
 
-// The basic settings form; writes VORNEX.CFG.
-void setup();
+// The basic settings form; writes VORNEX.CFG. False when the file could not
+// be written, which the form has shown the sysop already.
+bool setup();
 
 // The conference table on VORNEX.DAT.
 void configconf();

@@ -1,0 +1,91 @@
+#include "colour.h"
+#include "colour_code.h"
+#include "console.h"
+#include "keyboard.h"
+#include "screen_runs.h"
+#include "setup.h"
+#include "setup_state.h"
+
+namespace vx::setup {
+
+namespace {
+
+constexpr int esc = 27;
+
+constexpr std::uint8_t frame = colour_attribute(light_grey, blue);
+constexpr std::uint8_t title = colour_attribute(light_green, blue);
+constexpr std::uint8_t choice = colour_attribute(white, blue);
+constexpr std::uint8_t shadow = colour_attribute(dark_grey, black);
+constexpr std::uint8_t prompt_frame = colour_attribute(light_blue, black);
+constexpr std::uint8_t prompt = colour_attribute(yellow, blue);
+constexpr std::uint8_t pointer = colour_attribute(yellow, black);
+
+constexpr Run menu_runs[] = {
+    {16, 1, "╔════════════", frame},
+    {29, 1, "[ VORNEX Setup Menu ]", title},
+    {50, 1, "═════════════╗", frame},
+    {16, 2, "║                                              ║", frame},
+    {16, 3, "║                                              ║", frame},
+    {16, 4, "║                                              ║", frame},
+    {16, 5, "║                                              ║", frame},
+    {16, 6, "║                                              ║", frame},
+    {16, 7, "║                                              ║", frame},
+    {29, 3, "1 - Basic Setup", choice},
+    {29, 4, "2 - Configure Conferences", choice},
+    {29, 5, "3 - Configure Boxes", choice},
+    {29, 6, "4 - Exit Setup", choice},
+    {16, 8, "╚══════════════════════════════════════════════╝", frame},
+    {65, 2, "█", shadow},
+    {65, 3, "█", shadow},
+    {65, 4, "█", shadow},
+    {65, 5, "█", shadow},
+    {65, 6, "█", shadow},
+    {65, 7, "█", shadow},
+    {65, 8, "█", shadow},
+    {65, 9, "█", shadow},
+    {18, 9, "▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄", shadow},
+    {23, 11, "╔═", prompt_frame},
+    {25, 11, " Enter the number of your choice! ", prompt},
+    {23, 12, "╚═", prompt_frame},
+    {25, 12, "►", pointer},
+};
+
+// Runs the choice of one key; false when it leaves the menu.
+bool choose(int key) {
+    switch (key) {
+    case '1': setup(); break;
+    case '2': configconf(); break;
+    case '3':
+        pc::setcursortype(pc::CursorShape::hidden);
+        paintbox();
+        pc::setcursortype(pc::CursorShape::normal);
+        break;
+    case '4':
+    case esc: return false;
+    default: break;
+    }
+    return true;
+}
+
+}  // namespace
+
+void showmm() {
+    static const pc::ScreenImage IMAGEDATA = build_image(menu_runs);
+    color(light_grey, black);
+    pc::clrscr();
+    pc::puttext(IMAGEDATA);
+    pc::setcursortype(pc::CursorShape::normal);
+}
+
+void mainmenu() {
+    pc::dos_read(config_i, &config, sizeof config);
+    pc::dos_close(config_i);
+    // A key with an extended code comes as 0, which only redraws, then its code.
+    do {
+        showmm();
+        pc::gotoxy(26, 12);
+        pc::clreol();
+    } while (choose(pc::read_key_echo()));
+}
+
+}  // namespace vx::setup

@@ -1,0 +1,23 @@
+#include "screen_runs.h"
+
+#include "console.h"
+#include "cp437.h"
+
+namespace vx::setup {
+
+pc::ScreenImage build_image(std::span<const Run> runs) {
+    pc::ScreenImage image;
+    image.fill(pc::Cell{});
+    for (const Run& run : runs) pc::paint(image, run.col, run.row, pc::utf8_to_cp437(run.utf8), run.attr);
+    return image;
+}
+
+void draw_runs(std::span<const Run> runs) {
+    for (const Run& run : runs) {
+        pc::textattr(run.attr);
+        pc::gotoxy(run.col, run.row);
+        pc::cputs(pc::utf8_to_cp437(run.utf8));
+    }
+}
+
+}  // namespace vx::setup

@@ -1,0 +1,54 @@
+#include "child.h"
+#include "colour.h"
+#include "colour_code.h"
+#include "console.h"
+#include "setup.h"
+#include "setup_state.h"
+
+namespace vx::setup {
+
+namespace {
+
+int closing_messages() {
+    color(light_grey, black);
+    pc::clrscr();
+    pc::out("\nVORNEX is now set up!\n");
+    pc::out("\nYou may now run VORNEX.EXE to generate the CNFN file!\n");
+    pc::setcursortype(pc::CursorShape::normal);
+    return 0;
+}
+
+int failed_step(const char* what) {
+    pc::clrscr();
+    pc::out("\nAn error has occured!\n");
+    pc::out(pc::format_text("\nWhile attempting to %s\n", what));
+    pc::setcursortype(pc::CursorShape::normal);
+    return 1;
+}
+
+// Settings form, scan, conference table; without settings there is nothing to scan.
+int first_run() {
+    if (!setup()) {
+        color(light_grey, black);
+        return failed_step("write: VORNEX.CFG");
+    }
+    color(light_grey, black);
+    pc::clrscr();
+    if (gleantor() != 0) return failed_step("run: GLEANTOR.EXE");
+    configconf();
+    return closing_messages();
+}
+
+}  // namespace
+
+int gleantor() { return pc::run_program("gleantor"); }
+
+int setup_main() {
+    pc::clrscr();
+    pc::out("Checking data files...\n");
+    if (!pc::dos_open(config_i, "VORNEX.CFG", pc::OpenMode::read)) return first_run();
+    mainmenu();
+    return closing_messages();
+}
+
+}  // namespace vx::setup

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console.h"
+#include "session.h"
+#include "setup.h"
+#include "setup_state.h"
+#include "test_support.h"
+
+namespace vx::test {
+namespace {
+
+const char* const checking = "Checking data files...\n";
+const char* const set_up = "\nVORNEX is now set up!\n\nYou may now run VORNEX.EXE to generate the CNFN file!\n";
+const char* const scan_failed = "\nAn error has occured!\n\nWhile attempting to run: GLEANTOR.EXE\n";
+const char* const six_enters = "Enter Enter Enter Enter Enter Enter";
+
+class SetupRun : public ScratchDir {
+protected:
+    void SetUp() override {
+        ScratchDir::SetUp();
+        setup::config = {};
+    }
+    pc::TestBench& bench = pc::start_test();
+    int run() { return setup::setup_main(); }
+    std::string cfg() { return read_bytes(dir / "VORNEX.CFG"); }
+};
+
+TEST_F(SetupRun, FirstRunSavesTheSettingsThenScans) {
+    bench.press(six_enters);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(bench.children, std::vector<std::string>{"gleantor"});
+    EXPECT_EQ(bench.stdout_text, std::string(checking) + set_up);
+    EXPECT_EQ(cfg().size(), sizeof(ConfigFile));
+    EXPECT_EQ(pc::pc_screen().cursor, pc::CursorShape::normal);
+    EXPECT_EQ(pc::pc_screen().attr, 0x07);
+}
+
+TEST_F(SetupRun, FirstRunEndsWhenTheScanFails) {
+    for (const int status : {1, -1}) {
+        pc::start_test();  // the same bench, emptied
+        bench.child_status = status;
+        bench.press(six_enters);
+        EXPECT_EQ(run(), 1) << "scanner status " << status;
+        EXPECT_EQ(bench.stdout_text, std::string(checking) + scan_failed);
+        EXPECT_EQ(cfg().size(), sizeof(ConfigFile)) << "the settings stay for the next run";
+        fs::remove(dir / "VORNEX.CFG");
+    }
+}
+
+TEST_F(SetupRun, FirstRunWithoutSavedSettingsDoesNotScan) {
+    fs::create_directory(dir / "VORNEX.CFG");  // opens for no reading and takes no file
+    bench.press(six_enters);
+    bench.press("Space");
+    EXPECT_EQ(run(), 1);
+    EXPECT_TRUE(bench.children.empty());
+    const pc::Screen& report = bench.reads.back().screen;
+    std::array<char, 80> row;
+    EXPECT_NE(pc::row_text(report, 25, row).find("Error writing: VORNEX.CFG"), std::string_view::npos);
+    EXPECT_EQ(pc::cell_at(report, 1, 1).ch, 0xC9) << "the report stands on the form's screen";
+    EXPECT_EQ(bench.tones, (std::vector<pc::Tone>{{1000, 500}}));
+    EXPECT_EQ(bench.failures.size(), 1u);
+    EXPECT_NE(bench.stdout_text.find("An error has occured!"), std::string::npos);
+    EXPECT_EQ(bench.stdout_text.find("VORNEX is now set up!"), std::string::npos);
+}
+
+// Keys of the menu, each a pressed name or an extended key's second byte.
+struct MenuCase {
+    const char* name;
+    const char* keys;
+    int extended = -1;  // queued as 0 and this byte after the keys
+    std::size_t menus;  // times the menu waited for a choice
+};
+
+const MenuCase menu_cases[] = {
+    {"four leaves", "4", -1, 1},
+    {"Esc leaves", "Esc", -1, 1},
+    {"other keys redraw", "5 a Enter Space 4", -1, 5},
+    {"an extended key only redraws, then its code chooses", "", '4', 2},
+    {"an extended Esc leaves", "9", 27, 3},
+};
+
+class MenuChoice : public SetupRun, public ::testing::WithParamInterface<MenuCase> {};
+
+TEST_P(MenuChoice, LeavesOnlyOnFourOrEsc) {
+    ConfigFile saved{};
+    set_text(saved.BBSName, "The Board");
+    write_bytes(dir / "VORNEX.CFG", bytes_of(saved));
+    bench.press(GetParam().keys);
+    if (GetParam().extended >= 0) {
+        bench.keys.push_back({0, "extended"});
+        bench.keys.push_back({GetParam().extended, "code"});
+    }
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(bench.reads.size(), GetParam().menus);
+    for (const pc::KeyRead& read : bench.reads) EXPECT_EQ(read.screen.cells, bench.reads[0].screen.cells) << read.key;
+    EXPECT_EQ(std::string(setup::config.BBSName), "The Board") << "the menu reads the settings";
+    EXPECT_TRUE(bench.children.empty()) << "only a first run scans";
+    EXPECT_EQ(bench.stdout_text, std::string(checking) + set_up);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, MenuChoice, ::testing::ValuesIn(menu_cases), [](const auto& test) {
+    std::string name = test.param.name;
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
+});
+
+TEST_F(SetupRun, MenuChoicesComeBackToTheMenu) {
+    ConfigFile saved{};
+    set(saved.Totals, 5);
+    write_bytes(dir / "VORNEX.CFG", bytes_of(saved));
+    bench.press("1");
+    bench.press(six_enters);
+    bench.press("2 3 4");
+    EXPECT_EQ(run(), 0);
+    const pc::Screen& menu = bench.reads[0].screen;
+    ASSERT_EQ(bench.reads.size(), 10u);
+    for (const std::size_t after : {7u, 8u, 9u})
+        EXPECT_EQ(bench.reads[after].screen.cells, menu.cells) << "the menu is redrawn before key " << after;
+    EXPECT_EQ(bench.reads[9].screen.cursor, pc::CursorShape::normal) << "after the box editor";
+    EXPECT_EQ(get(record_from<ConfigFile>(cfg()).Totals), 1);
+}
+
+}  // namespace
+}  // namespace vx::test

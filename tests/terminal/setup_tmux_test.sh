@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# Runs vornex-setup in a real terminal: tmux at 80 x 25, keys typed with
+# send-keys, the screen read back with capture-pane.
+set -u
+bin=$(cd "$1" && pwd)
+command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/vornex-setup-tmux.XXXXXX")
+socket="vornex-setup-test-$$"
+tm() { tmux -L "$socket" -f "$work/tmux.conf" "$@"; }
+trap 'tm kill-server 2>/dev/null; sleep 0.2; rm -rf "$work"' EXIT
+printf 'set -g default-terminal "screen-256color"\nset -g status off\nset -g history-limit 0\n' >"$work/tmux.conf"
+
+passed=0
+failed=0
+check() {  # description, then a command that succeeds when the check holds
+    local what=$1
+    shift
+    if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $what"; fi
+}
+
+screen() { tm capture-pane -p -t t; }
+wait_for() {  # text on the screen, within 10 seconds
+    for _ in $(seq 100); do
+        screen | grep -qF -- "$1" && return 0
+        sleep 0.1
+    done
+    echo "timed out waiting for: $1"
+    screen
+    return 1
+}
+wait_rc() {  # the exit status the shell wrote, within 10 seconds
+    for _ in $(seq 100); do
+        [ -s "$work/rc" ] && { cat "$work/rc"; return 0; }
+        sleep 0.1
+    done
+    echo "no exit status"
+}
+row() { screen | sed -n "${1}p"; }
+cell() { tm capture-pane -p -e -t t | "$bin/cell-colours" "$1" "$2"; }
+same() { [[ "$1" == "$2" ]] || { printf '  got:      %s\n  expected: %s\n' "$1" "$2"; return 1; }; }
+has() { [[ "$1" == *"$2"* ]] || { printf '  got: %s\n  lacks: %s\n' "$1" "$2"; return 1; }; }
+run() { rm -f "$work/rc"; tm send-keys -t t "$1" Enter; }
+keys() { tm send-keys -t t "$@"; }
+
+# Options and the missing terminal, before any file is touched.
+mkdir -p "$work/quiet"
+cd "$work/quiet" || exit 1
+"$bin/vornex-setup" --help >"$work/out"
+check "--help" same "$?:$(head -c 19 "$work/out")" "0:Usage: vornex-setup"
+"$bin/vornex-setup" --bogus 2>/dev/null
+check "unknown argument" same "$?" 2
+setsid -w "$bin/vornex-setup" </dev/null >/dev/null 2>"$work/err"
+check "no terminal: status 1" same "$?" 1
+check "no terminal: said on standard error" has "$(cat "$work/err")" "vornex-setup: needs a terminal"
+check "no terminal: no file touched" same "$(ls -A "$work/quiet")" ""
+cd / || exit 1
+
+"$bin/make-sample-bbs" "$work/c"
+mkdir -p "$work/c/FRESH" "$work/lonely" "$work/c/ALONE"
+cp "$bin/vornex-setup" "$work/lonely/"
+tm new-session -d -x 80 -y 25 -s t \
+    "env -i HOME=$work PATH=/usr/bin:/bin TERM=screen-256color LANG=C.UTF-8 VORNEX_DRIVE_C=$work/c PS1='vx\$ ' bash --norc --noprofile"
+wait_for 'vx$'
+
+# First run in an empty folder: the form, the scan, the closing messages.
+run "clear; cd $work/c/FRESH && $bin/vornex-setup; echo \$? >$work/rc"
+wait_for "[ B A S I C    S E T U P ]"
+check "header default in the current folder" has "$(row 15)" "Top %filespec: C:\\FRESH\\HEADER.MSG"
+check "field being edited in yellow on blue" same "$(cell 6 30)" "11 4 0 C"
+check "other fields in light red on black" same "$(cell 9 30)" "9 0 0 C"
+keys 'C:\PCB\CNAMES.@@@' DC DC DC DC DC Enter
+wait_for "CNAMES.@@@ File: C:\\PCB\\CNAMES.@@@ "
+check "a field done is light red on black" same "$(cell 6 30)" "9 0 0 C"
+keys Enter 'My Board' Enter Enter Enter Enter
+wait_for "You may now run VORNEX.EXE to generate the CNFN file!"
+check "first run: exit status 0" same "$(wait_rc)" 0
+check "first run: VORNEX.CFG written whole" same "$(stat -c %s "$work/c/FRESH/VORNEX.CFG")" 337
+check "first run: VORNEX.DAT scanned" same "$(stat -c %s "$work/c/FRESH/VORNEX.DAT")" $((12 * 99))
+check "first run: the closing message" has "$(screen)" "VORNEX is now set up!"
+
+# A later run: the menu; other keys only redraw it, 4 leaves.
+run "clear; $bin/vornex-setup; echo \$? >$work/rc"
+wait_for "[ VORNEX Setup Menu ]"
+check "menu title in light green on blue" same "$(cell 1 29)" "10 4 0 ["
+keys 5 x Enter
+sleep 0.3
+check "other keys keep the menu" has "$(row 4)" "2 - Configure Conferences"
+check "the prompt's line is clear again" same "$(row 12)" "                      ╚═►"
+tm resize-window -t t -x 70 -y 20
+wait_for "This screen needs 80 x 25"
+keys 1
+tm resize-window -t t -x 80 -y 25
+wait_for "[ VORNEX Setup Menu ]"
+check "keys wait for a big enough terminal" has "$(row 3)" "1 - Basic Setup"
+keys 1
+wait_for "[ B A S I C    S E T U P ]"
+check "the form shows the saved settings" has "$(row 12)" "Your BBS Name: My Board"
+keys Enter Enter Enter Enter Enter Enter
+wait_for "[ VORNEX Setup Menu ]"
+keys 4
+wait_for "VORNEX is now set up!"
+check "menu run: exit status 0" same "$(wait_rc)" 0
+
+# No scanner beside the program.
+run "clear; cd $work/c/ALONE && $work/lonely/vornex-setup; echo \$? >$work/rc"
+wait_for "[ B A S I C    S E T U P ]"
+keys Enter Enter Enter Enter Enter Enter
+wait_for "While attempting to run: GLEANTOR.EXE"
+check "no scanner: the error message" has "$(screen)" "An error has occured!"
+check "no scanner: exit status 1" same "$(wait_rc)" 1
+check "no scanner: the settings are kept" same "$(stat -c %s "$work/c/ALONE/VORNEX.CFG")" 337
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
