@@ -31,7 +31,9 @@ TEST_F(SetupRun, FirstRunSavesTheSettingsThenScans) {
     bench.press(six_enters);
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(bench.children, std::vector<std::string>{"gleantor"});
-    EXPECT_EQ(bench.stdout_text, std::string(checking) + set_up);
+    // The conference table in between has its own say about VORNEX.DAT.
+    EXPECT_TRUE(bench.stdout_text.starts_with(checking)) << bench.stdout_text;
+    EXPECT_TRUE(bench.stdout_text.ends_with(set_up)) << bench.stdout_text;
     EXPECT_EQ(cfg().size(), sizeof(ConfigFile));
     EXPECT_EQ(pc::pc_screen().cursor, pc::CursorShape::normal);
     EXPECT_EQ(pc::pc_screen().attr, 0x07);
@@ -113,12 +115,13 @@ TEST_F(SetupRun, MenuChoicesComeBackToTheMenu) {
     write_bytes(dir / "VORNEX.CFG", bytes_of(saved));
     bench.press("1");
     bench.press(six_enters);
-    bench.press("2 3 4");
+    bench.press("3 Esc 4");  // the box editor ends on Esc
     EXPECT_EQ(run(), 0);
     const pc::Screen& menu = bench.reads[0].screen;
     ASSERT_EQ(bench.reads.size(), 10u);
-    for (const std::size_t after : {7u, 8u, 9u})
+    for (const std::size_t after : {7u, 9u})
         EXPECT_EQ(bench.reads[after].screen.cells, menu.cells) << "the menu is redrawn before key " << after;
+    EXPECT_EQ(bench.reads[8].screen.cursor, pc::CursorShape::hidden) << "in the box editor";
     EXPECT_EQ(bench.reads[9].screen.cursor, pc::CursorShape::normal) << "after the box editor";
     EXPECT_EQ(get(record_from<ConfigFile>(cfg()).Totals), 1);
 }
