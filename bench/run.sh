@@ -71,3 +71,7 @@ INNER
     report "gleantor, inside tmux" "$scan" "$floor"
     report "vornex, inside tmux" "$menu" "$menu_fl"
 fi
+
+# The setup program's field editor on an 80 x 25 xterm-256color terminal: only changed cells should travel.
+mkdir -p "$work/c/SETUP"
+(cd "$work/c/SETUP" && echo "vornex-setup, field editing:  $("$bin/setup-keystrokes" "$bin/vornex-setup")")
