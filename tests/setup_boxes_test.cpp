@@ -22,23 +22,11 @@ namespace {
 
 using Field = ColourCode ConfigFile::*;
 
-struct NamedField {
-    const char* name;
-    Field field;
-};
-
-const NamedField colour_fields[] = {
-    {"TitleBoxClr", &ConfigFile::TitleBoxClr}, {"DataBoxClr", &ConfigFile::DataBoxClr},
-    {"TotalBoxClr", &ConfigFile::TotalBoxClr}, {"BBSColor", &ConfigFile::BBSColor},
-    {"SysColor", &ConfigFile::SysColor},       {"TitleColor", &ConfigFile::TitleColor},
-    {"TimeColor", &ConfigFile::TimeColor},     {"NumberColor", &ConfigFile::NumberColor},
-    {"NameColor", &ConfigFile::NameColor},     {"DescColor", &ConfigFile::DescColor},
-    {"BltColor", &ConfigFile::BltColor},       {"DirColor", &ConfigFile::DirColor},
-    {"DoorColor", &ConfigFile::DoorColor},     {"NetColor", &ConfigFile::NetColor},
-    {"TotBlt", &ConfigFile::TotBlt},           {"TotDir", &ConfigFile::TotDir},
-    {"TotDoor", &ConfigFile::TotDoor},         {"TotConf", &ConfigFile::TotConf},
-    {"TotText", &ConfigFile::TotText},
-};
+// Where a colour field lies in the record, to name it in a failure.
+std::ptrdiff_t offset_of(Field field) {
+    static const ConfigFile probe{};
+    return reinterpret_cast<const char*>(&(probe.*field)) - reinterpret_cast<const char*>(&probe);
+}
 
 constexpr pc::DateTime march_5th{2024, 3, 5, 9, 5, 7};
 constexpr std::uint8_t mark_attr = colour_attribute(128 + red, light_grey);  // blinking
@@ -54,7 +42,7 @@ ConfigFile settings(const char* bbs_name = "SAMPLE BBS") {
     set_text(cfg.BBSName, bbs_name);
     set_text(cfg.CNFNLoc, "C:\\PCB\\GEN\\CNFN");
     set_text(cfg.PageSep, "@MORE@@CLS@");
-    for (const auto& f : colour_fields) set_code(cfg.*f.field, "@X07");
+    for (Field f : config_colour_fields) set_code(cfg.*f, "@X07");
     set(cfg.Totals, 1);
     return cfg;
 }
@@ -62,15 +50,15 @@ ConfigFile settings(const char* bbs_name = "SAMPLE BBS") {
 // Every field a different colour, so a cell's attribute tells which field coloured it.
 std::uint8_t distinct_attr(std::size_t index) { return static_cast<std::uint8_t>(0x10 + index); }
 void give_distinct_colours(ConfigFile& cfg) {
-    for (std::size_t i = 0; i < std::size(colour_fields); ++i) {
+    for (std::size_t i = 0; i < std::size(config_colour_fields); ++i) {
         char text[5];
         std::snprintf(text, sizeof text, "@X%02X", distinct_attr(i));
-        set_code(cfg.*colour_fields[i].field, text);
+        set_code(cfg.*config_colour_fields[i], text);
     }
 }
 std::uint8_t attr_of(Field field) {
-    for (std::size_t i = 0; i < std::size(colour_fields); ++i)
-        if (colour_fields[i].field == field) return distinct_attr(i);
+    for (std::size_t i = 0; i < std::size(config_colour_fields); ++i)
+        if (config_colour_fields[i] == field) return distinct_attr(i);
     return 0;
 }
 
@@ -314,9 +302,9 @@ TEST_F(BoxEditor, EachElementColoursItsOwnFieldAndItsBox) {
     for (std::size_t i = 0; i < std::size(elements); ++i) {
         setup::config = settings();
         const pc::TestBench& bench = run((downs + "F2 F6 Esc").c_str());
-        for (const auto& f : colour_fields) {
-            const char* expected = f.field == elements[i].own ? "@X08" : f.field == elements[i].box ? "@X09" : "@X07";
-            EXPECT_EQ(code(setup::config.*f.field), expected) << "element " << i + 1 << ", " << f.name;
+        for (Field f : config_colour_fields) {
+            const char* expected = f == elements[i].own ? "@X08" : f == elements[i].box ? "@X09" : "@X07";
+            EXPECT_EQ(code(setup::config.*f), expected) << "element " << i + 1 << ", field at " << offset_of(f);
         }
         // One mark on the screen, on the element's bar; every other element's bar is back.
         const pc::Screen& screen = bench.reads.back().screen;
@@ -347,8 +335,8 @@ TEST_F(BoxEditor, ArrowsWalkTheElementsRoundAndOtherKeysDoNothing) {
     for (const auto& test : cases) {
         setup::config = settings();
         run((std::string(test.keys) + " F2 Esc").c_str());
-        for (const auto& f : colour_fields)
-            EXPECT_EQ(code(setup::config.*f.field), f.field == test.selected ? "@X08" : "@X07") << test.keys << ", " << f.name;
+        for (Field f : config_colour_fields)
+            EXPECT_EQ(code(setup::config.*f), f == test.selected ? "@X08" : "@X07") << test.keys << ", field at " << offset_of(f);
     }
 }
 
