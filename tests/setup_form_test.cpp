@@ -52,13 +52,16 @@ TEST_F(SettingsForm, FirstRunInAFolderWritesTheDefaults) {
 }
 
 TEST_F(SettingsForm, HeaderAndFooterInTheRootOfADrive) {
-    in(dir / "d");
-    setenv("VORNEX_DRIVE_D", (dir / "d").c_str(), 1);
-    bench.press(six_enters);
-    setup::setup();
-    const ConfigFile cfg = saved(dir / "d");
-    EXPECT_EQ(text_of(cfg.TopFile), "D:\\HEADER.MSG");
-    EXPECT_EQ(text_of(cfg.BotFile), "D:\\FOOTER.MSG");
+    for (const char drive : {'C', 'D'}) {
+        const fs::path root = drive == 'C' ? dir : dir / "d";
+        in(root);
+        setenv("VORNEX_DRIVE_D", (dir / "d").c_str(), 1);
+        pc::start_test().press(six_enters);
+        setup::setup();
+        const ConfigFile cfg = saved(root);
+        EXPECT_EQ(text_of(cfg.TopFile), std::string(1, drive) + ":\\HEADER.MSG");
+        EXPECT_EQ(text_of(cfg.BotFile), std::string(1, drive) + ":\\FOOTER.MSG");
+    }
 }
 
 TEST_F(SettingsForm, DefaultsThatWouldNotFitAreLeftEmpty) {
