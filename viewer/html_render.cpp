@@ -45,9 +45,9 @@ std::string escaped(std::string_view utf8) {
 }
 
 std::string span_open(std::uint8_t attr) {
-    std::string classes = "f" + std::to_string(attr & 15) + " b" + std::to_string((attr >> 4) & 7);
-    if (attr & 0x80) classes += " k";
-    return "<span class=\"" + classes + "\">";
+    char tag[40];
+    std::snprintf(tag, sizeof tag, "<span class=\"f%d b%d%s\">", attr & 15, (attr >> 4) & 7, attr & 0x80 ? " k" : "");
+    return tag;
 }
 
 struct HtmlWriter {

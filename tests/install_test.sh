@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# What `make install` puts in place: the programs, stripped, and a man page for each.
+set -u
+build=$1
+prefix=$(mktemp -d "${TMPDIR:-/tmp}/vornex-install.XXXXXX")
+trap 'rm -rf "$prefix"' EXIT
+cmake --install "$build" --prefix "$prefix" --strip >/dev/null || { echo "FAILED: install"; exit 1; }
+
+failed=0
+programs="vornex gleantor vornex-setup vornex-view"
+
+for program in $programs; do
+    binary="$prefix/bin/$program"
+    [ -x "$binary" ] || { echo "FAILED: $program not installed"; failed=1; continue; }
+    readelf -S "$binary" | grep -q '\.debug_' && { echo "FAILED: $program not stripped"; failed=1; }
+done
+for page in vornex gleantor vornex-setup vornex-view; do
+    file="$prefix/share/man/man1/$page.1"
+    [ -f "$file" ] || { echo "FAILED: no man page for $page"; failed=1; continue; }
+    warnings=$(LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z "$file" 2>&1)
+    [ -z "$warnings" ] || { echo "FAILED: man page of $page: $warnings"; failed=1; }
+done
+[ "$failed" -eq 0 ]
