@@ -26,6 +26,38 @@ std::string own_folder() {
     return folder.substr(0, folder.rfind('/') + 1);
 }
 
+void suspend_terminal() {
+    if (!detail::run_state().terminal) return;
+    const auto lock = detail::hold_screen();
+    terminal::suspend();
+}
+
+void resume_terminal() {
+    if (!detail::run_state().terminal) return;
+    const auto lock = detail::hold_screen();
+    terminal::resume();
+}
+
+// The exit status of the child, or -1 when it did not start or a signal ended it.
+int spawn_and_wait(const std::string& path, char** argv) {
+    posix_spawnattr_t attributes;
+    if (posix_spawnattr_init(&attributes) != 0) return -1;
+    const sigset_t defaults = detail::child_default_signals();
+    sigset_t no_mask;
+    sigemptyset(&no_mask);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setsigmask(&attributes, &no_mask);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    pid_t pid = 0;
+    const int started = posix_spawn(&pid, path.c_str(), nullptr, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
+    if (started != 0) return -1;
+    int wait_status = 0;
+    pid_t done = 0;
+    while ((done = waitpid(pid, &wait_status, 0)) < 0 && errno == EINTR) {}
+    return done == pid && WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+}
+
 }  // namespace
 
 int run_program(std::string_view name) {
@@ -39,17 +71,13 @@ int run_program(std::string_view name) {
     const std::string path = folder + std::string(name);
     if (access(path.c_str(), X_OK) != 0) return -1;
 
-    if (state.terminal) terminal::suspend();
+    // Ctrl-C while the child runs ends the child, and the parent carries on.
+    const detail::ChildSignals saved = detail::hand_interrupts_to_child();
+    suspend_terminal();
     char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
-    pid_t pid = 0;
-    int status = -1;
-    if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ) == 0) {
-        int wait_status = 0;
-        pid_t done = 0;
-        while ((done = waitpid(pid, &wait_status, 0)) < 0 && errno == EINTR) {}
-        if (done == pid && WIFEXITED(wait_status)) status = WEXITSTATUS(wait_status);
-    }
-    if (state.terminal) terminal::resume();
+    const int status = spawn_and_wait(path, argv);
+    resume_terminal();
+    detail::take_interrupts_back(saved);
     return status;
 }
 

@@ -1,9 +1,15 @@
 #include "console.h"
 
+#include <signal.h>
+
 #include <chrono>
+#include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
+#include <thread>
 
+#include "cp437.h"
 #include "run_state.h"
 #include "terminal.h"
 
@@ -11,20 +17,110 @@ namespace pc {
 
 namespace detail {
 
+namespace {
+
+// A bounded frame rate keeps a long batch run from waiting on the terminal.
+constexpr auto frame_interval = std::chrono::milliseconds(40);
+// How often the pacer looks for a resize while nothing changes.
+constexpr auto resize_check = std::chrono::milliseconds(100);
+
+using Clock = std::chrono::steady_clock;
+
+// The pacer draws a frame when something changed, at most once an interval,
+// also while the program waits on a slow file and changes nothing more.
+struct Pacer {
+    std::mutex lock;  // the screen model and the terminal
+    std::condition_variable wake;
+    bool changed = false;  // the model differs from the last frame shown
+    bool idle = false;     // the pacer waits for a change, so wake it
+    bool running = false;
+    Clock::time_point last_frame{};
+    std::thread thread;
+};
+
+// Never destroyed: an exit from anywhere must not destroy a lock in use.
+Pacer& pacer() {
+    static Pacer* const instance = new Pacer;
+    return *instance;
+}
+
+void show_now(Pacer& p) {
+    p.changed = false;
+    p.last_frame = Clock::now();
+    terminal::show();
+}
+
+void pace_frames() {
+    // Signals are the main thread's, so that handlers never interrupt a frame here.
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    Pacer& p = pacer();
+    std::unique_lock lock(p.lock);
+    while (p.running) {
+        p.idle = true;
+        p.wake.wait_for(lock, resize_check, [&p] { return !p.running || p.changed || terminal::resize_pending(); });
+        p.idle = false;
+        if (!p.running) break;
+        if (!p.changed && !terminal::resize_pending()) continue;
+        const auto due = p.last_frame + frame_interval;
+        if (Clock::now() < due && p.wake.wait_until(lock, due, [&p] { return !p.running; })) break;
+        show_now(p);
+    }
+}
+
+}  // namespace
+
 RunState& run_state() {
     static RunState state;
     return state;
 }
 
+std::unique_lock<std::mutex> hold_screen() { return std::unique_lock(pacer().lock); }
+
 void screen_changed() {
     if (!run_state().terminal) return;
-    // A bounded frame rate keeps a long batch run from waiting on the terminal.
-    using clock = std::chrono::steady_clock;
-    static clock::time_point last_frame{};
-    const auto now = clock::now();
-    if (now - last_frame < std::chrono::milliseconds(40)) return;
-    last_frame = now;
-    terminal::show();
+    Pacer& p = pacer();
+    p.changed = true;
+    if (p.idle) p.wake.notify_one();
+}
+
+void start_pacer() {
+    Pacer& p = pacer();
+    p.running = true;
+    p.thread = std::thread(pace_frames);
+}
+
+void stop_pacer() {
+    Pacer& p = pacer();
+    if (!p.thread.joinable()) return;
+    {
+        const std::lock_guard lock(p.lock);
+        p.running = false;
+    }
+    p.wake.notify_one();
+    p.thread.join();
+}
+
+void write_stdout(std::string_view bytes) {
+    auto& state = run_state();
+    if (state.hold_output) {
+        state.held_output += bytes;
+        return;
+    }
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) state.stdout_failed = true;
+}
+
+std::string terminal_text(std::string_view cp437) {
+    // The program's own line breaks stay; every other byte shows as on the screen.
+    std::string text;
+    for (std::size_t start = 0; start <= cp437.size();) {
+        const std::size_t end = std::min(cp437.find('\n', start), cp437.size());
+        text += cp437_to_utf8(cp437.substr(start, end - start), true);
+        if (end < cp437.size()) text += '\n';
+        start = end + 1;
+    }
+    return text;
 }
 
 }  // namespace detail
@@ -44,6 +140,14 @@ std::string vformat(const char* format, va_list args) {
     return text;
 }
 
+// Runs a change of the screen model under the screen lock and tells the pacer.
+template <typename Change>
+void change_screen(Change&& change) {
+    const auto lock = detail::hold_screen();
+    change(pc_screen());
+    detail::screen_changed();
+}
+
 }  // namespace
 
 Screen& pc_screen() {
@@ -52,28 +156,25 @@ Screen& pc_screen() {
 }
 
 void clrscr() {
-    clear_screen(pc_screen());
-    detail::screen_changed();
+    change_screen([](Screen& s) { clear_screen(s); });
 }
 
 void clreol() {
-    clear_to_eol(pc_screen());
-    detail::screen_changed();
+    change_screen([](Screen& s) { clear_to_eol(s); });
 }
 
 void gotoxy(int col, int row) {
-    move_cursor(pc_screen(), col, row);
-    detail::screen_changed();
+    change_screen([=](Screen& s) { move_cursor(s, col, row); });
 }
 
 int wherex() { return pc_screen().col; }
 int wherey() { return pc_screen().row; }
 
+// Only the next text shows the attribute, so there is nothing to draw yet.
 void textattr(int attr) { pc_screen().attr = static_cast<std::uint8_t>(attr); }
 
 void cputs(std::string_view cp437) {
-    write_text(pc_screen(), cp437);
-    detail::screen_changed();
+    change_screen([=](Screen& s) { write_text(s, cp437); });
 }
 
 void cprintf(const char* format, ...) {
@@ -84,13 +185,11 @@ void cprintf(const char* format, ...) {
 }
 
 void puttext(const ScreenImage& image) {
-    put_image(pc_screen(), image);
-    detail::screen_changed();
+    change_screen([&](Screen& s) { put_image(s, image); });
 }
 
 void setcursortype(CursorShape shape) {
-    pc_screen().cursor = shape;
-    detail::screen_changed();
+    change_screen([=](Screen& s) { s.cursor = shape; });
 }
 
 std::string format_text(const char* format, ...) {
@@ -110,11 +209,10 @@ void out(std::string_view text) {
         write_teletype(pc_screen(), text);
         break;
     case detail::StdoutRoute::screen:
-        write_teletype(pc_screen(), text);
-        detail::screen_changed();
+        change_screen([=](Screen& s) { write_teletype(s, text); });
         break;
     case detail::StdoutRoute::real:
-        if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) state.stdout_failed = true;
+        detail::write_stdout(state.stdout_terminal ? detail::terminal_text(text) : std::string(text));
         break;
     }
 }
@@ -127,7 +225,9 @@ void out_printf(const char* format, ...) {
 }
 
 void show_screen() {
-    if (detail::run_state().terminal) terminal::show();
+    if (!detail::run_state().terminal) return;
+    const auto lock = detail::hold_screen();
+    detail::show_now(detail::pacer());
 }
 
 }  // namespace pc

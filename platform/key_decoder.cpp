@@ -4,7 +4,7 @@
 
 namespace pc {
 
-const std::array<TerminalSequence, 46> terminal_sequences = {{
+const std::array<TerminalSequence, 47> terminal_sequences = {{
     {"\x1bOP", Key::f1},    {"\x1b[11~", Key::f1},  {"\x1b[[A", Key::f1},
     {"\x1bOQ", Key::f2},    {"\x1b[12~", Key::f2},  {"\x1b[[B", Key::f2},
     {"\x1bOR", Key::f3},    {"\x1b[13~", Key::f3},  {"\x1b[[C", Key::f3},
@@ -19,10 +19,14 @@ const std::array<TerminalSequence, 46> terminal_sequences = {{
     {"\x1b[D", Key::left},  {"\x1bOD", Key::left},
     {"\x1b[5~", Key::pgup}, {"\x1b[6~", Key::pgdn},
     {"\x1b[2~", Key::insert}, {"\x1b[3~", Key::del},
-    // Keypad in application mode.
+    // Keypad in application mode, as the PC keypad without Num Lock.
     {"\x1bOw", Key::home},  {"\x1bOq", Key::end},   {"\x1bOx", Key::up},     {"\x1bOr", Key::down},
     {"\x1bOv", Key::right}, {"\x1bOt", Key::left},  {"\x1bOy", Key::pgup},   {"\x1bOs", Key::pgdn},
-    {"\x1bOp", Key::insert},
+    {"\x1bOp", Key::insert}, {"\x1bOn", Key::del},
+}};
+
+const std::array<KeypadCharacter, 5> keypad_characters = {{
+    {"\x1bOM", 13}, {"\x1bOk", '+'}, {"\x1bOm", '-'}, {"\x1bOj", '*'}, {"\x1bOo", '/'},
 }};
 
 namespace {
@@ -36,6 +40,10 @@ DecodedKey decode_escape(std::string_view bytes, bool complete) {
     bool longer_possible = false;
     for (const auto& seq : terminal_sequences) {
         if (bytes.starts_with(seq.bytes)) return extended(seq.bytes.size(), seq.key);
+        if (seq.bytes.starts_with(bytes)) longer_possible = true;
+    }
+    for (const auto& seq : keypad_characters) {
+        if (bytes.starts_with(seq.bytes)) return one(seq.bytes.size(), seq.code);
         if (seq.bytes.starts_with(bytes)) longer_possible = true;
     }
     if (longer_possible && !complete) return {};

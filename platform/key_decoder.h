@@ -23,7 +23,14 @@ struct TerminalSequence {
 };
 
 // xterm, VT220, rxvt, Linux console and tmux.
-extern const std::array<TerminalSequence, 46> terminal_sequences;
+extern const std::array<TerminalSequence, 47> terminal_sequences;
+
+// Keypad keys in application mode that are ordinary characters on a PC.
+struct KeypadCharacter {
+    std::string_view bytes;
+    std::uint8_t code;
+};
+extern const std::array<KeypadCharacter, 5> keypad_characters;
 
 struct DecodedKey {
     std::size_t consumed = 0;      // 0: the bytes may be the start of a longer sequence

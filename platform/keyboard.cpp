@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <deque>
 #include <string>
 
@@ -15,7 +16,6 @@ namespace pc {
 
 namespace {
 
-constexpr int esc = 27;
 // Long enough for the rest of a sequence to arrive, short enough that Esc feels instant.
 constexpr int sequence_wait_ms = 25;
 
@@ -27,19 +27,33 @@ constexpr int resized = -3;
 int next_raw_byte(int timeout_ms) {
     if (detail::run_state().terminal) return terminal::read_byte(timeout_ms);
     // Without a terminal the keys come from standard input, if anything.
-    pollfd waiting{STDIN_FILENO, POLLIN, 0};
-    if (timeout_ms >= 0 && poll(&waiting, 1, timeout_ms) == 0) return -1;
-    unsigned char byte = 0;
-    return ::read(STDIN_FILENO, &byte, 1) == 1 ? byte : -2;
+    for (;;) {
+        pollfd waiting{STDIN_FILENO, POLLIN, 0};
+        if (timeout_ms >= 0) {
+            const int ready = poll(&waiting, 1, timeout_ms);
+            if (ready == 0) return -1;
+            if (ready < 0 && errno == EINTR) continue;
+        }
+        unsigned char byte = 0;
+        const ssize_t got = ::read(STDIN_FILENO, &byte, 1);
+        if (got == 1) return byte;
+        if (got < 0 && errno == EINTR) continue;
+        return -2;
+    }
 }
 
 // The first byte of the next key; keys typed while the terminal is too small
 // for the screen are not taken, the program waits for a resize instead.
 int first_byte() {
     for (;;) {
-        const bool too_small = detail::run_state().terminal && !terminal::big_enough();
-        if (too_small) terminal::show();
+        bool too_small = false;
+        if (detail::run_state().terminal) {
+            const auto lock = detail::hold_screen();
+            too_small = !terminal::big_enough();
+        }
+        if (too_small) show_screen();
         const int byte = next_raw_byte(-1);
+        if (byte == resized) show_screen();
         if (byte == resized || (too_small && byte >= 0)) continue;
         return byte;
     }
@@ -49,16 +63,16 @@ void decode_more() {
     while (pending.empty()) {
         if (raw.empty()) {
             const int byte = first_byte();
-            if (byte < 0) {
-                pending.push_back(esc);
-                return;
-            }
+            if (byte < 0) detail::end_run_without_input();
             raw += static_cast<char>(byte);
         }
         DecodedKey key = decode_key(raw, false);
         while (key.consumed == 0) {
             const int byte = next_raw_byte(sequence_wait_ms);
-            if (byte == resized) continue;
+            if (byte == resized) {
+                show_screen();
+                continue;
+            }
             if (byte < 0) {
                 key = decode_key(raw, true);
                 break;

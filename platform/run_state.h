@@ -1,6 +1,10 @@
 #pragma once
 // State shared by the platform's own files; the programs never see it.
+#include <signal.h>
+
+#include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "session.h"
@@ -13,13 +17,45 @@ struct RunState {
     StdoutRoute route = StdoutRoute::real;
     bool terminal = false;
     bool stdout_failed = false;
+    bool stdout_terminal = false;        // standard output is a terminal that curses does not draw
+    bool hold_output = false;            // standard output waits for the end: written only on failure
+    std::string held_output;
     TestBench* bench = nullptr;
     std::string program = "vornex";      // opens every standard-error line
     std::vector<std::string> failures;   // standard-error lines not written yet
 };
 
 RunState& run_state();
-// Called after every change of the screen; shows a frame now and then.
+// The lock of the screen model and the terminal, which the pacer shares.
+std::unique_lock<std::mutex> hold_screen();
+void start_pacer();
+void stop_pacer();
+// Called after every change of the screen, with the screen lock held; the
+// pacer shows a frame now and then, the first one at once.
 void screen_changed();
+
+// Standard output as it leaves the program, held back under -q.
+void write_stdout(std::string_view bytes);
+// Code page 437 text for a terminal: glyphs for every byte but the line breaks.
+std::string terminal_text(std::string_view cp437);
+
+// Input that has ended ends the run: the terminal restored, a line on
+// standard error, exit status 1.
+[[noreturn]] void end_run_without_input();
+
+// Removes the temporary file of every replacement in progress; async-signal-safe.
+void remove_temporary_files();
+
+// The handlers of a real run: every signal that ends the process gives the
+// terminal back first. Signals ignored at the start stay ignored.
+void install_signal_handlers();
+// While a child program runs, Ctrl-C and Ctrl-\ are the child's alone, as under system().
+struct ChildSignals {
+    struct sigaction interrupt {}, quit {};
+};
+ChildSignals hand_interrupts_to_child();
+void take_interrupts_back(const ChildSignals& saved);
+// The signals that a child program starts with at their default action.
+sigset_t child_default_signals();
 
 }  // namespace pc::detail

@@ -2,20 +2,66 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
+#include <cstdlib>
 
 #include "console.h"
+#include "cp437.h"
 #include "run_state.h"
 #include "terminal.h"
 
 namespace pc {
 
-void start_program(std::string_view name) {
+namespace {
+
+bool blank(std::string_view row) { return row.find_first_not_of(std::string_view(" \0", 2)) == std::string_view::npos; }
+
+// The last screen as lines of text, for a run whose screen was never drawn;
+// runs of blank rows become one empty line.
+std::string screen_as_text(const Screen& screen) {
+    std::string text;
+    bool gap = false;
+    for (int row = 1; row <= screen_rows; ++row) {
+        std::array<char, screen_cols> buffer;
+        std::string_view line = row_text(screen, row, buffer);
+        if (blank(line)) {
+            gap = !text.empty();
+            continue;
+        }
+        if (gap) text += '\n';
+        gap = false;
+        line = line.substr(0, line.find_last_not_of(std::string_view(" \0", 2)) + 1);
+        text += cp437_to_utf8(line, true) + '\n';
+    }
+    return text;
+}
+
+void finish_standard_output(int status) {
+    auto& state = detail::run_state();
+    if (state.stdout_terminal) detail::write_stdout(screen_as_text(pc_screen()));
+    if (state.hold_output) {
+        state.hold_output = false;
+        if (status != 0) detail::write_stdout(state.held_output);
+        state.held_output.clear();
+    }
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) state.stdout_failed = true;
+}
+
+}  // namespace
+
+void start_program(std::string_view name, ProgramKind kind) {
     auto& state = detail::run_state();
     state.program = std::string(name);
-    state.terminal = terminal::open(pc_screen());
-    state.route = state.terminal && isatty(STDOUT_FILENO) ? detail::StdoutRoute::screen : detail::StdoutRoute::real;
+    detail::install_signal_handlers();
+    state.terminal = terminal::open(pc_screen(), kind == ProgramKind::batch);
+    const bool stdout_tty = isatty(STDOUT_FILENO) == 1;
+    state.route = state.terminal && stdout_tty ? detail::StdoutRoute::screen : detail::StdoutRoute::real;
+    state.stdout_terminal = !state.terminal && stdout_tty;
+    if (state.terminal) detail::start_pacer();
 }
+
+void write_output_only_on_failure() { detail::run_state().hold_output = true; }
 
 std::string_view program_name() { return detail::run_state().program; }
 
@@ -33,12 +79,12 @@ void note_failure(std::string_view text) {
 int end_program(int status) {
     auto& state = detail::run_state();
     if (state.terminal) {
+        detail::stop_pacer();
+        const auto lock = detail::hold_screen();
         terminal::close();
         state.terminal = false;
     }
-    if (state.route == detail::StdoutRoute::real) {
-        if (std::fflush(stdout) != 0 || std::ferror(stdout)) state.stdout_failed = true;
-    }
+    if (state.route == detail::StdoutRoute::real) finish_standard_output(status);
     for (const auto& line : state.failures) std::fprintf(stderr, "%s\n", line.c_str());
     state.failures.clear();
     if (state.stdout_failed) {
@@ -46,6 +92,12 @@ int end_program(int status) {
         return 1;
     }
     return status;
+}
+
+void detail::end_run_without_input() {
+    note_failure(run_state().terminal ? "the terminal is gone; the run ends" : "standard input has ended; the run ends");
+    remove_temporary_files();
+    std::exit(end_program(1));
 }
 
 TestBench& start_test() {

@@ -14,9 +14,17 @@
 
 namespace pc {
 
+// An interactive program needs the screen to take keys and waits for a
+// terminal big enough; a batch program runs on without the terminal instead,
+// so that its messages reach standard output as text.
+enum class ProgramKind { interactive, batch };
+
 // Takes the terminal when there is one; without one the run goes on headless.
 // `name` opens every line the program writes to standard error.
-void start_program(std::string_view name);
+void start_program(std::string_view name, ProgramKind kind = ProgramKind::interactive);
+// For -q: what goes to standard output without the terminal is written only
+// when the run fails, so that a nightly job reports only trouble.
+void write_output_only_on_failure();
 // Restores the terminal, writes the noted failures to standard error and
 // checks standard output; returns the exit status to use.
 int end_program(int status);

@@ -8,7 +8,13 @@ namespace pc {
 void sound_tone(int hz, int ms) {
     auto& state = detail::run_state();
     if (state.bench != nullptr) state.bench->tones.push_back({hz, ms});
-    if (state.terminal) terminal::ring_bell();
+    if (state.terminal) {
+        const auto lock = detail::hold_screen();
+        terminal::ring_bell();
+    } else if (state.stdout_terminal) {
+        // A plain terminal still hears the tone, in its place among the messages.
+        detail::write_stdout("\a");
+    }
 }
 
 }  // namespace pc

@@ -7,9 +7,11 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -29,23 +31,52 @@ struct Look {
     short pair = 0;
 };
 
-FILE* tty = nullptr;
-SCREEN* term_screen = nullptr;
-int tty_fd = -1;
-const Screen* model = nullptr;
-termios shell_modes{};
-ScreenImage shown{};
-bool shown_valid = false;
-std::array<Look, 256> looks{};
-std::string crash_restore;  // written by the crash handler, which may not call curses
+// Cursor shapes by the terminal's own cursor-style control, where it has one:
+// curs_set(2) is only a blinking cursor on xterm-like terminals, no block.
+struct CursorStyles {
+    std::string underline, block, reset;
+    bool usable() const { return !block.empty() && !underline.empty(); }
+};
+
+struct TerminalState {
+    FILE* tty = nullptr;
+    SCREEN* screen = nullptr;
+    int fd = -1;
+    const Screen* model = nullptr;
+    termios shell_modes{};
+    ScreenImage shown{};
+    bool shown_valid = false;
+    std::array<Look, 256> looks{};
+    CursorStyles styles;
+    CursorShape cursor_sent = CursorShape::normal;
+    bool cursor_sent_valid = false;
+    bool suspended = false;
+    // What a signal handler writes, which may not call curses: a fixed buffer
+    // so that the handler never reads memory that is being reallocated.
+    std::array<char, 256> restore{};
+    std::size_t restore_length = 0;
+};
+
+TerminalState state;
 volatile std::sig_atomic_t resized = 0;
-volatile std::sig_atomic_t inside_curses = 0;
+volatile std::sig_atomic_t ending = 0;
+std::atomic<pid_t> drawing_thread{0};  // the thread inside curses, 0 for none
 
 // PC colour number to the ANSI colour number of the same colour.
 constexpr std::array<short, 8> ansi_of_pc = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
                                              COLOR_RED, COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
-int put_tty(int c) { return std::fputc(c, tty); }
+// DECSCUSR-style shape numbers: the PC cursor blinks.
+constexpr int blinking_block = 1;
+constexpr int blinking_underline = 3;
+
+int put_tty(int c) { return std::fputc(c, state.tty); }
+
+std::string capability(const char* name) {
+    const char* cap = tigetstr(name);
+    if (cap == nullptr || cap == reinterpret_cast<const char*>(-1)) return {};
+    return cap;
+}
 
 void prepare_looks() {
     const bool colour = has_colors() && start_color() == OK;
@@ -70,16 +101,30 @@ void prepare_looks() {
             if (fg >= 8) look.attrs |= A_BOLD;
             if (bg != 0) look.attrs |= A_REVERSE;
         }
-        looks[static_cast<std::size_t>(attr)] = look;
+        state.looks[static_cast<std::size_t>(attr)] = look;
     }
 }
 
-void note_crash_restore() {
-    crash_restore.clear();
+void prepare_cursor_styles() {
+    state.styles = {};
+    const std::string set_style = capability("Ss");
+    if (set_style.empty()) return;
+    state.styles.block = tiparm(set_style.c_str(), blinking_block);
+    state.styles.underline = tiparm(set_style.c_str(), blinking_underline);
+    state.styles.reset = capability("Se");
+}
+
+// Attributes off, the cursor visible in the terminal's own style, and at the
+// start of the PC screen's last row, as the end of a run leaves them.
+void prepare_restore() {
+    std::string bytes;
+    if (cursor_address != nullptr) bytes += tiparm(cursor_address, screen_rows - 1, 0);
     for (const char* cap : {exit_attribute_mode, cursor_normal}) {
-        if (cap != nullptr) crash_restore += cap;
+        if (cap != nullptr) bytes += cap;
     }
-    crash_restore += "\r\n";
+    bytes += state.styles.reset;
+    state.restore_length = std::min(bytes.size(), state.restore.size());
+    std::memcpy(state.restore.data(), bytes.data(), state.restore_length);
 }
 
 // Draw on the normal screen, so that the last picture stays after the end:
@@ -96,53 +141,17 @@ void draw_on_normal_screen() {
     refresh();
     if (!leave_alternate.empty()) tputs(leave_alternate.c_str(), 1, put_tty);
     if (clear_screen != nullptr) tputs(clear_screen, 1, put_tty);
-    std::fflush(tty);
+    std::fflush(state.tty);
     clearok(curscr, TRUE);
-}
-
-void on_resize(int) { resized = 1; }
-
-void on_stop_signal(int sig) {
-    // Leave the last screen in view and the terminal as the shell had it.
-    if (!inside_curses && term_screen != nullptr) {
-        show();
-        endwin();
-    } else if (tty_fd >= 0) {
-        (void)!write(tty_fd, crash_restore.data(), crash_restore.size());
-        tcsetattr(tty_fd, TCSANOW, &shell_modes);
-    }
-    std::signal(sig, SIG_DFL);
-    std::raise(sig);
-}
-
-void on_crash_signal(int sig) {
-    if (tty_fd >= 0) {
-        (void)!write(tty_fd, crash_restore.data(), crash_restore.size());
-        tcsetattr(tty_fd, TCSANOW, &shell_modes);
-    }
-    std::signal(sig, SIG_DFL);
-    std::raise(sig);
-}
-
-void install_handlers() {
-    struct sigaction action {};
-    sigemptyset(&action.sa_mask);
-    action.sa_handler = on_resize;
-    sigaction(SIGWINCH, &action, nullptr);
-    action.sa_flags = SA_RESETHAND;
-    action.sa_handler = on_stop_signal;
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(sig, &action, nullptr);
-    action.sa_handler = on_crash_signal;
-    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(sig, &action, nullptr);
 }
 
 void take_new_size() {
     resized = 0;
     winsize size{};
-    if (ioctl(tty_fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
+    if (ioctl(state.fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
         resize_term(size.ws_row, size.ws_col);
     clearok(curscr, TRUE);
-    shown_valid = false;
+    state.shown_valid = false;
 }
 
 void use_utf8_locale() {
@@ -157,52 +166,94 @@ void draw_too_small() {
     std::snprintf(text, sizeof text, "This screen needs 80 x 25; the terminal is %d x %d.", COLS, LINES);
     mvaddnstr(0, 0, text, COLS);
     refresh();
-    shown_valid = false;
+    state.shown_valid = false;
+}
+
+// The shape goes out after the frame, which curses has flushed by then.
+void send_cursor_style(CursorShape shape) {
+    if (!state.styles.usable() || shape == CursorShape::hidden) return;
+    if (state.cursor_sent_valid && state.cursor_sent == shape) return;
+    const std::string& style = shape == CursorShape::solid ? state.styles.block : state.styles.underline;
+    tputs(style.c_str(), 1, put_tty);
+    std::fflush(state.tty);
+    state.cursor_sent = shape;
+    state.cursor_sent_valid = true;
 }
 
 void draw_cells() {
+    const Screen& model = *state.model;
     for (int row = 0; row < screen_rows; ++row) {
         for (int col = 0; col < screen_cols; ++col) {
             const auto index = static_cast<std::size_t>(row * screen_cols + col);
-            const Cell cell = model->cells[index];
-            if (shown_valid && shown[index] == cell) continue;
-            const Look& look = looks[cell.attr];
+            const Cell cell = model.cells[index];
+            if (state.shown_valid && state.shown[index] == cell) continue;
+            const Look& look = state.looks[cell.attr];
             wchar_t text[2] = {static_cast<wchar_t>(cp437_glyphs[cell.ch]), L'\0'};
             cchar_t cc;
             setcchar(&cc, text, look.attrs, look.pair, nullptr);
             mvadd_wch(row, col, &cc);
-            shown[index] = cell;
+            state.shown[index] = cell;
         }
     }
-    shown_valid = true;
-    curs_set(model->cursor == CursorShape::hidden ? 0 : model->cursor == CursorShape::solid ? 2 : 1);
-    move(model->row - 1, model->col - 1);
+    state.shown_valid = true;
+    const CursorShape shape = model.cursor;
+    const int visibility = shape == CursorShape::hidden ? 0
+                           : shape == CursorShape::solid && !state.styles.usable() ? 2
+                                                                                   : 1;
+    curs_set(visibility);
+    move(model.row - 1, model.col - 1);
     refresh();
+    send_cursor_style(shape);
+}
+
+bool in_foreground(int fd) {
+    const pid_t group = tcgetpgrp(fd);
+    return group >= 0 && group == getpgrp();
+}
+
+// A batch program does not take a terminal that cannot show its screen.
+bool known_too_small(int fd) {
+    winsize size{};
+    if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return false;
+    return size.ws_row < screen_rows || size.ws_col < screen_cols;
+}
+
+void release_tty() {
+    if (state.tty != nullptr) std::fclose(state.tty);
+    state.tty = nullptr;
+    state.fd = -1;
+}
+
+bool take_tty(bool batch) {
+    state.tty = std::fopen("/dev/tty", "r+e");
+    if (state.tty == nullptr) return false;
+    state.fd = fileno(state.tty);
+    const bool usable = isatty(state.fd) && in_foreground(state.fd) && tcgetattr(state.fd, &state.shell_modes) == 0 &&
+                        !(batch && known_too_small(state.fd));
+    if (!usable) release_tty();
+    return usable;
 }
 
 }  // namespace
 
-bool open(const Screen& screen_model) {
+bool open(const Screen& screen_model, bool batch) {
     const char* term = std::getenv("TERM");
     if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0) return false;
-    tty = std::fopen("/dev/tty", "r+");
-    if (tty == nullptr) return false;
-    tty_fd = fileno(tty);
-    if (!isatty(tty_fd) || tcgetattr(tty_fd, &shell_modes) != 0) {
-        std::fclose(tty);
-        tty = nullptr;
-        tty_fd = -1;
-        return false;
-    }
+    if (!take_tty(batch)) return false;
     use_utf8_locale();
-    term_screen = newterm(nullptr, tty, tty);
-    if (term_screen == nullptr) {
-        std::fclose(tty);
-        tty = nullptr;
-        tty_fd = -1;
+    state.screen = newterm(nullptr, state.tty, state.tty);
+    if (state.screen == nullptr) {
+        release_tty();
         return false;
     }
-    set_term(term_screen);
+    set_term(state.screen);
+    if (batch && !big_enough()) {
+        endwin();
+        delscreen(state.screen);
+        state.screen = nullptr;
+        release_tty();
+        return false;
+    }
     draw_on_normal_screen();
     cbreak();
     noecho();
@@ -210,42 +261,43 @@ bool open(const Screen& screen_model) {
     intrflush(stdscr, FALSE);
     keypad(stdscr, FALSE);
     prepare_looks();
-    note_crash_restore();
-    model = &screen_model;
-    shown_valid = false;
-    install_handlers();
+    prepare_cursor_styles();
+    prepare_restore();
+    state.model = &screen_model;
+    state.shown_valid = false;
+    state.cursor_sent_valid = false;
+    ending = 0;
     return true;
 }
 
-bool is_open() { return term_screen != nullptr; }
+bool is_open() { return state.screen != nullptr; }
 
 bool big_enough() { return LINES >= screen_rows && COLS >= screen_cols; }
 
 void show() {
-    if (term_screen == nullptr) return;
-    inside_curses = 1;
+    if (state.screen == nullptr || state.suspended || ending) return;
+    drawing_thread = gettid();
     if (resized) take_new_size();
     if (big_enough())
         draw_cells();
     else
         draw_too_small();
-    inside_curses = 0;
+    drawing_thread = 0;
 }
 
 int read_byte(int timeout_ms) {
-    if (term_screen == nullptr) return -2;
+    if (state.screen == nullptr) return -2;
     for (;;) {
-        pollfd waiting{tty_fd, POLLIN, 0};
+        pollfd waiting{state.fd, POLLIN, 0};
         const int ready = poll(&waiting, 1, timeout_ms);
         if (ready < 0) {
             if (errno != EINTR) return -2;
-            if (!resized) continue;
-            show();
-            return -3;
+            if (resized) return -3;
+            continue;
         }
         if (ready == 0) return -1;
         unsigned char byte = 0;
-        const ssize_t got = ::read(tty_fd, &byte, 1);
+        const ssize_t got = ::read(state.fd, &byte, 1);
         if (got == 1) return byte;
         if (got < 0 && errno == EINTR) continue;
         return -2;
@@ -253,34 +305,63 @@ int read_byte(int timeout_ms) {
 }
 
 void ring_bell() {
-    if (term_screen != nullptr) beep();
+    if (state.screen != nullptr && !state.suspended) beep();
 }
 
 void suspend() {
-    if (term_screen == nullptr) return;
+    if (state.screen == nullptr || state.suspended) return;
     show();
     def_prog_mode();
     endwin();
+    // The child starts with the terminal's own cursor style.
+    if (state.styles.usable()) {
+        tputs(state.styles.reset.c_str(), 1, put_tty);
+        std::fflush(state.tty);
+    }
+    state.suspended = true;
 }
 
 void resume() {
-    if (term_screen == nullptr) return;
+    if (state.screen == nullptr || !state.suspended) return;
+    state.suspended = false;
     reset_prog_mode();
     clearok(curscr, TRUE);
-    shown_valid = false;
+    state.shown_valid = false;
+    state.cursor_sent_valid = false;
     show();
 }
 
 void close() {
-    if (term_screen == nullptr) return;
+    if (state.screen == nullptr) return;
+    state.suspended = false;
     show();
     curs_set(1);
     endwin();
-    delscreen(term_screen);
-    term_screen = nullptr;
-    std::fclose(tty);
-    tty = nullptr;
-    tty_fd = -1;
+    if (!state.styles.reset.empty()) tputs(state.styles.reset.c_str(), 1, put_tty);
+    std::fflush(state.tty);
+    delscreen(state.screen);
+    state.screen = nullptr;
+    release_tty();
+}
+
+void note_resize() { resized = 1; }
+
+bool resize_pending() { return resized != 0; }
+
+void restore_from_signal() {
+    ending = 1;
+    if (state.screen == nullptr || state.suspended || state.fd < 0) return;
+    // A frame that the pacer is drawing is let finish, so that the bytes
+    // below do not land inside one of its control sequences.
+    const pid_t self = gettid();
+    const timespec pause{0, 1'000'000};
+    for (int waited = 0; waited < 100; ++waited) {
+        const pid_t drawer = drawing_thread.load();
+        if (drawer == 0 || drawer == self) break;
+        nanosleep(&pause, nullptr);
+    }
+    (void)!write(state.fd, state.restore.data(), state.restore_length);
+    tcsetattr(state.fd, TCSANOW, &state.shell_modes);
 }
 
 }  // namespace pc::terminal

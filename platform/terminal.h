@@ -1,18 +1,22 @@
 #pragma once
 // The presenter: shows the PC screen model on the controlling terminal and
 // reads its raw input bytes. The only part of the system that speaks curses.
+// Every call but read_byte and the signal-handler calls is made with the
+// screen lock held (console.cpp), since frames are also drawn by the pacer.
 #include "screen.h"
 
 namespace pc::terminal {
 
-// Takes the controlling terminal when there is a usable one; false for a
-// cron job, a pipe or an unknown terminal type. `model` is the screen to show.
-bool open(const Screen& model);
+// Takes the controlling terminal when there is a usable one that this
+// process has in the foreground; false for a cron job, a pipe, an unknown
+// terminal type or a background job. With `batch`, a terminal smaller than
+// the PC screen is not taken either. `model` is the screen to show.
+bool open(const Screen& model, bool batch);
 bool is_open();
 // Brings the terminal up to the model, sending only the cells that changed.
 void show();
 // One raw input byte, -1 when none came within `timeout_ms` (negative waits
-// for ever), -2 when the terminal is gone, -3 after a resize, which redraws.
+// for ever), -2 when the terminal is gone, -3 after a resize (show() redraws).
 int read_byte(int timeout_ms);
 // False while the terminal is smaller than the PC screen.
 bool big_enough();
@@ -22,5 +26,12 @@ void suspend();
 void resume();
 // Shows the final screen and gives the terminal back to the shell as it was.
 void close();
+
+// For signal handlers, async-signal-safe. A resize to take at the next frame:
+void note_resize();
+bool resize_pending();
+// The terminal's modes, cursor and attributes as the shell had them, the
+// last frame left in view; nothing after this draws.
+void restore_from_signal();
 
 }  // namespace pc::terminal

@@ -1,3 +1,4 @@
+#include <signal.h>
 #include <sys/stat.h>
 
 #include "child.h"
@@ -215,12 +216,18 @@ TEST(KeyDecoder, TerminalSequencesBecomePcKeys) {
         std::vector<int> codes;
     } cases[] = {
         {"a", {'a'}}, {"\r", {13}}, {"\n", {13}}, {"\x7f", {8}}, {"\b", {8}}, {"\t", {9}},
-        {"\x1bOP", {0, 59}}, {"\x1b[11~", {0, 59}}, {"\x1b[[A", {0, 59}}, {"\x1bOS", {0, 62}},
+        {"\x1bOP", {0, 59}}, {"\x1b[11~", {0, 59}}, {"\x1bOS", {0, 62}},
         {"\x1b[15~", {0, 63}}, {"\x1b[17~", {0, 64}}, {"\x1b[18~", {0, 65}}, {"\x1b[19~", {0, 66}},
         {"\x1b[H", {0, 71}}, {"\x1b[1~", {0, 71}}, {"\x1b[A", {0, 72}}, {"\x1bOA", {0, 72}},
         {"\x1b[5~", {0, 73}}, {"\x1b[D", {0, 75}}, {"\x1b[C", {0, 77}}, {"\x1b[F", {0, 79}},
         {"\x1b[4~", {0, 79}}, {"\x1b[B", {0, 80}}, {"\x1b[6~", {0, 81}}, {"\x1b[2~", {0, 82}},
         {"\x1b[3~", {0, 83}}, {"\x1b", {27}}, {"\x1b[99~", {}}, {"\xc3\xa9", {0x82}},
+        // The Linux console's F1-F5.
+        {"\x1b[[A", {0, 59}}, {"\x1b[[B", {0, 60}}, {"\x1b[[C", {0, 61}}, {"\x1b[[D", {0, 62}}, {"\x1b[[E", {0, 63}},
+        // The keypad in application mode: 7 8 9 / 4 6 / 1 2 3 / 0 . and Enter, + - * /.
+        {"\x1bOw", {0, 71}}, {"\x1bOx", {0, 72}}, {"\x1bOy", {0, 73}}, {"\x1bOt", {0, 75}}, {"\x1bOv", {0, 77}},
+        {"\x1bOq", {0, 79}}, {"\x1bOr", {0, 80}}, {"\x1bOs", {0, 81}}, {"\x1bOp", {0, 82}}, {"\x1bOn", {0, 83}},
+        {"\x1bOM", {13}}, {"\x1bOk", {'+'}}, {"\x1bOm", {'-'}}, {"\x1bOj", {'*'}}, {"\x1bOo", {'/'}},
     };
     for (const auto& test : cases) {
         const auto key = pc::decode_key(test.bytes, true);
@@ -263,6 +270,25 @@ TEST_F(ChildTest, ProgramsBesideThisOneRunByName) {
     write_bytes(dir / "local-program", "#!/bin/sh\nexit 3\n");
     fs::permissions(dir / "local-program", fs::perms::owner_all);
     EXPECT_EQ(pc::run_program("local-program"), -1);
+}
+
+TEST_F(ChildTest, SignalsWhileAChildRuns) {
+    pc::stop_test();
+    // As in an interactive shell's foreground job, whatever ran this test.
+    const auto old_int = signal(SIGINT, SIG_DFL);
+    const auto old_quit = signal(SIGQUIT, SIG_DFL);
+    setenv("VORNEX_CHILD_TEST", "killed", 1);
+    EXPECT_EQ(pc::run_program("child-stub"), -1);
+    // The child interrupts this process as Ctrl-C would: this one carries on,
+    // and the child had Ctrl-C and Ctrl-\ at their defaults.
+    setenv("VORNEX_CHILD_TEST", "interrupt", 1);
+    EXPECT_EQ(pc::run_program("child-stub"), 0);
+    struct sigaction after {};
+    sigaction(SIGINT, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, SIG_DFL);
+    unsetenv("VORNEX_CHILD_TEST");
+    signal(SIGINT, old_int);
+    signal(SIGQUIT, old_quit);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #pragma once
-// One scratch folder per fuzzing process, the current directory and drive C:.
+// One scratch folder per fuzzing process, the current directory and drive C:,
+// made under $TMPDIR (or /tmp) and removed when the process ends.
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -7,20 +10,24 @@
 
 namespace vx::fuzz {
 
+// Never destroyed, so that the clean-up at exit still has its path.
 inline const std::filesystem::path& scratch() {
-    static const std::filesystem::path dir = [] {
-        char name[] = "/tmp/vornex-fuzz.XXXXXX";
-        if (mkdtemp(name) == nullptr) std::abort();
-        std::filesystem::current_path(name);
-        setenv("VORNEX_DRIVE_C", name, 1);
+    static const std::filesystem::path* const dir = [] {
+        const char* base = std::getenv("TMPDIR");
+        std::string name = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/vornex-fuzz.XXXXXX";
+        if (mkdtemp(name.data()) == nullptr) std::abort();
+        auto* made = new std::filesystem::path(name);
+        std::filesystem::current_path(*made);
+        setenv("VORNEX_DRIVE_C", made->c_str(), 1);
         std::atexit([] {
+            // Only the folder this process made, and from outside it.
             std::error_code ignored;
-            std::filesystem::current_path("/", ignored);
-            std::filesystem::remove_all(scratch(), ignored);
+            std::filesystem::current_path(scratch().parent_path(), ignored);
+            if (scratch().filename().string().starts_with("vornex-fuzz.")) std::filesystem::remove_all(scratch(), ignored);
         });
-        return std::filesystem::path(name);
+        return made;
     }();
-    return dir;
+    return *dir;
 }
 
 inline void put_file(const std::string& name, const std::string& bytes) {

@@ -1,6 +1,10 @@
 // Draws every colour, the box characters and the arrows, then shows the PC
-// codes of the keys typed until 'q' ('!' runs the scanner as a child program),
-// for the real-terminal test.
+// codes of the keys typed until 'q', for the real-terminal test. Ins switches
+// the cursor between normal and solid as an editor's insert mode does, Del
+// hides it; '!' runs the scanner and '@' this program as a child; 'w' writes
+// twice and then works without reading a key for a while.
+#include <unistd.h>
+
 #include <string>
 
 #include "child.h"
@@ -9,8 +13,9 @@
 #include "keyboard.h"
 #include "session.h"
 
-int main() {
-    pc::start_program("pc-check");
+namespace {
+
+void draw_colours_and_glyphs() {
     pc::clrscr();
     for (int back = 0; back < 8; ++back) {
         pc::gotoxy(1, back + 1);
@@ -28,19 +33,48 @@ int main() {
     pc::cputs("Press keys; q ends.");
     pc::gotoxy(1, 14);
     pc::cputs("KEYS:");
+}
+
+void show_code(const std::string& code) {
+    // Codes go on at the start of the next row rather than wrap inside one.
+    if (pc::wherex() + static_cast<int>(code.size()) > 80) pc::gotoxy(1, pc::wherey() + 1);
+    pc::cputs(code);
+}
+
+void extended_key(bool& insert) {
+    const int code = pc::read_key();
+    if (code == 82) {
+        insert = !insert;
+        pc::setcursortype(insert ? pc::CursorShape::solid : pc::CursorShape::normal);
+    }
+    if (code == 83) pc::setcursortype(pc::CursorShape::hidden);
+    show_code(pc::format_text(" 0:%d", code));
+}
+
+}  // namespace
+
+int main() {
+    pc::start_program("pc-check");
+    draw_colours_and_glyphs();
+    bool insert = false;
     for (;;) {
         const int key = pc::read_key();
         if (key == 'q') break;
-        if (key == '!') {
-            pc::cprintf(" child:%d", pc::run_program("gleantor"));
-            continue;
+        if (key == '!' || key == '@') {
+            pc::cprintf(" child:%d", pc::run_program(key == '!' ? "gleantor" : "pc-check"));
+        } else if (key == 'w') {
+            pc::cputs(" A");
+            pc::cputs(" B");
+            sleep(3);
+            pc::cputs(" C");
+        } else if (key == 0) {
+            extended_key(insert);
+        } else {
+            show_code(pc::format_text(" %d", key));
         }
-        const std::string code = key == 0 ? pc::format_text(" 0:%d", pc::read_key()) : pc::format_text(" %d", key);
-        // Codes go on at the start of the next row rather than wrap inside one.
-        if (pc::wherex() + static_cast<int>(code.size()) > 80) pc::gotoxy(1, pc::wherey() + 1);
-        pc::cputs(code);
     }
     pc::cputs(" END");
     pc::gotoxy(1, 20);
+    pc::setcursortype(pc::CursorShape::normal);
     return pc::end_program(0);
 }

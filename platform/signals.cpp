@@ -1,0 +1,96 @@
+#include <signal.h>
+
+#include <array>
+#include <cstddef>
+
+#include "run_state.h"
+#include "terminal.h"
+
+namespace pc::detail {
+
+// Until the file layer provides its own, there is nothing to remove.
+__attribute__((weak)) void remove_temporary_files() {}
+
+namespace {
+
+// Every signal whose default action ends the process, but SIGKILL.
+constexpr std::array ending_signals = {
+    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT, SIGBUS,   SIGFPE, SIGUSR1, SIGSEGV,
+    SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,   SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSYS,
+};
+
+sigset_t ignored_at_start;  // left ignored, for nohup and the like
+
+void on_resize(int) { terminal::note_resize(); }
+
+// The temporary file of a replacement goes, the terminal is the shell's
+// again, and then the signal ends the process as it would have.
+void on_ending_signal(int sig) {
+    remove_temporary_files();
+    terminal::restore_from_signal();
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(sig, &fallback, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, sig);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(sig);
+}
+
+bool ignored_now(int sig) {
+    struct sigaction current {};
+    return sigaction(sig, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
+void handle(int sig, void (*handler)(int)) {
+    if (ignored_now(sig)) {
+        sigaddset(&ignored_at_start, sig);
+        return;
+    }
+    struct sigaction action {};
+    action.sa_handler = handler;
+    // An open, read or write goes on after a resize instead of failing.
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(sig, &action, nullptr);
+}
+
+}  // namespace
+
+void install_signal_handlers() {
+    sigemptyset(&ignored_at_start);
+    for (const int sig : ending_signals) handle(sig, on_ending_signal);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) handle(sig, on_ending_signal);
+    handle(SIGWINCH, on_resize);
+    // A file-size limit then fails the write, which is reported like a full disk.
+    if (!ignored_now(SIGXFSZ)) signal(SIGXFSZ, SIG_IGN);
+    else sigaddset(&ignored_at_start, SIGXFSZ);
+}
+
+ChildSignals hand_interrupts_to_child() {
+    ChildSignals saved;
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, &saved.interrupt);
+    sigaction(SIGQUIT, &ignore, &saved.quit);
+    return saved;
+}
+
+void take_interrupts_back(const ChildSignals& saved) {
+    sigaction(SIGINT, &saved.interrupt, nullptr);
+    sigaction(SIGQUIT, &saved.quit, nullptr);
+}
+
+sigset_t child_default_signals() {
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (const int sig : {SIGINT, SIGQUIT, SIGXFSZ}) {
+        if (sigismember(&ignored_at_start, sig) != 1) sigaddset(&defaults, sig);
+    }
+    return defaults;
+}
+
+}  // namespace pc::detail
