@@ -5,27 +5,83 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "dos_path.h"
+#include "interrupted.h"
+#include "replacement.h"
 
 namespace pc {
 
 namespace {
 
-constexpr std::size_t block = 1 << 16;      // read ahead
+using detail::retry_interrupted;
+
+constexpr std::size_t block = 1 << 16;        // read ahead
 constexpr std::size_t write_block = 1 << 20;  // written out at once
 constexpr char ctrl_z = 0x1A;
 
+// What the program holds of one open descriptor beyond the kernel's view.
+struct OpenFile {
+    int fd = -1;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    std::string path;  // the host path it was opened by
+    bool replacing = false;
+    detail::Replacement replacement;
+    std::vector<char> in;  // bytes read ahead, from file offset in_start
+    std::uint64_t in_start = 0;
+    std::string out;  // bytes to write, from file offset out_start
+    std::uint64_t out_start = 0;
+    bool failed = false;  // a write went wrong; close reports it
+    std::string why;
+};
+
+std::vector<std::unique_ptr<OpenFile>>& open_files() {
+    // Never destroyed: an exit path may still close files.
+    static auto* files = new std::vector<std::unique_ptr<OpenFile>>;
+    return *files;
+}
+
+OpenFile* entry_of(const DosFile& file) {
+    if (file.fd < 0) return nullptr;
+    for (const auto& entry : open_files())
+        if (entry->fd == file.fd) return entry.get();
+    return nullptr;
+}
+
+void forget(const OpenFile* gone) {
+    std::erase_if(open_files(), [&](const auto& entry) { return entry.get() == gone; });
+}
+
+bool same_file(const OpenFile& a, const OpenFile& b) { return a.dev == b.dev && a.ino == b.ino; }
+
+// An open file that is `info` (when it exists), or that lies at `host_path` or
+// at `target` (the same with its links followed), or that is to replace it.
+const OpenFile* open_as(const struct stat* info, const std::string& host_path, const std::string& target) {
+    for (const auto& entry : open_files()) {
+        const bool same_inode = info != nullptr && entry->dev == info->st_dev && entry->ino == info->st_ino;
+        const bool same_path = entry->path == host_path || entry->path == target ||
+                               (entry->replacing && entry->replacement.target == target);
+        if (same_inode || same_path) return entry.get();
+    }
+    return nullptr;
+}
+
+std::string refusal(const OpenFile& other) {
+    return "is the same file as " + other.path + ", which this program has open";
+}
+
+std::string not_regular(const struct stat& info) {
+    return S_ISDIR(info.st_mode) ? "is a folder" : "not a regular file";
+}
+
 bool write_all(int fd, const char* data, std::size_t n, std::uint64_t offset) {
     while (n > 0) {
-        const ssize_t done = pwrite(fd, data, n, static_cast<off_t>(offset));
-        if (done < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
+        const ssize_t done = retry_interrupted([&] { return pwrite(fd, data, n, static_cast<off_t>(offset)); });
+        if (done < 0) return false;
         data += done;
         n -= static_cast<std::size_t>(done);
         offset += static_cast<std::uint64_t>(done);
@@ -33,48 +89,65 @@ bool write_all(int fd, const char* data, std::size_t n, std::uint64_t offset) {
     return true;
 }
 
-bool flush_out(DosFile& file) {
+bool flush_out(OpenFile& file) {
     if (file.out.empty()) return !file.failed;
-    if (!write_all(file.fd, file.out.data(), file.out.size(), file.out_start)) file.failed = true;
+    if (!file.failed && !write_all(file.fd, file.out.data(), file.out.size(), file.out_start)) {
+        file.failed = true;
+        file.why = std::strerror(errno);
+    }
     // A replacement is synced at the end; starting the disk writes as the
     // file grows leaves that sync little to wait for.
-    if (file.mode == OpenMode::replace && !file.failed)
-        sync_file_range(file.fd, static_cast<off_t>(file.out_start), static_cast<off_t>(file.out.size()), SYNC_FILE_RANGE_WRITE);
+    if (file.replacing && !file.failed)
+        sync_file_range(file.fd, static_cast<off_t>(file.out_start), static_cast<off_t>(file.out.size()),
+                        SYNC_FILE_RANGE_WRITE);
     file.out.clear();
     return !file.failed;
 }
 
+// Another handle's pending writes are part of what this one reads.
+void flush_file(const OpenFile& file) {
+    for (const auto& entry : open_files())
+        if (same_file(*entry, file)) flush_out(*entry);
+}
+
+// Bytes about to change at [from, from + n) are no longer what any handle read ahead.
+void drop_read_ahead(const OpenFile& file, std::uint64_t from, std::size_t n) {
+    for (const auto& entry : open_files()) {
+        if (!same_file(*entry, file) || entry->in.empty()) continue;
+        if (from < entry->in_start + entry->in.size() && from + n > entry->in_start) entry->in.clear();
+    }
+}
+
 // Raw bytes at the file position, through the read-ahead buffer.
-std::size_t read_raw(DosFile& file, char* dst, std::size_t n) {
-    flush_out(file);
+std::size_t read_raw(DosFile& file, OpenFile& open, char* dst, std::size_t n) {
+    flush_file(open);
     std::size_t done = 0;
     while (done < n) {
-        const std::uint64_t end = file.in_start + file.in.size();
-        if (file.pos >= file.in_start && file.pos < end) {
-            const std::size_t offset = static_cast<std::size_t>(file.pos - file.in_start);
-            const std::size_t take = std::min(n - done, file.in.size() - offset);
-            std::memcpy(dst + done, file.in.data() + offset, take);
+        const std::uint64_t end = open.in_start + open.in.size();
+        if (file.pos >= open.in_start && file.pos < end) {
+            const std::size_t offset = static_cast<std::size_t>(file.pos - open.in_start);
+            const std::size_t take = std::min(n - done, open.in.size() - offset);
+            std::memcpy(dst + done, open.in.data() + offset, take);
             done += take;
             file.pos += take;
             continue;
         }
-        file.in.resize(std::max(block, n - done));
-        ssize_t got;
-        do {
-            got = pread(file.fd, file.in.data(), file.in.size(), static_cast<off_t>(file.pos));
-        } while (got < 0 && errno == EINTR);
-        file.in_start = file.pos;
-        file.in.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+        open.in.resize(std::max(block, n - done));
+        const ssize_t got = retry_interrupted(
+            [&] { return pread(open.fd, open.in.data(), open.in.size(), static_cast<off_t>(file.pos)); });
+        if (got < 0) file.why = std::strerror(errno);
+        open.in_start = file.pos;
+        open.in.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
         if (got <= 0) break;
     }
     return done;
 }
 
-std::size_t read_text(DosFile& file, char* dst, std::size_t n) {
+std::size_t read_text(DosFile& file, OpenFile& open, char* dst, std::size_t n) {
     std::size_t done = 0;
     while (done < n && !file.text_ended) {
         char* start = dst + done;
-        std::size_t got = read_raw(file, start, n - done);
+        std::size_t got = read_raw(file, open, start, n - done);
         if (got == 0) break;
         if (const void* eof = std::memchr(start, ctrl_z, got)) {
             got = static_cast<std::size_t>(static_cast<const char*>(eof) - start);
@@ -100,13 +173,14 @@ std::size_t read_text(DosFile& file, char* dst, std::size_t n) {
     return done;
 }
 
-void append_out(DosFile& file, std::string_view bytes) {
+void append_out(DosFile& file, OpenFile& open, std::string_view bytes) {
+    drop_read_ahead(open, file.pos, bytes.size());
     // Pending bytes go out when full or when the next ones are not contiguous.
-    if (file.out.empty() || file.out_start + file.out.size() != file.pos || file.out.size() >= write_block) {
-        flush_out(file);
-        file.out_start = file.pos;
+    if (open.out.empty() || open.out_start + open.out.size() != file.pos || open.out.size() >= write_block) {
+        flush_out(open);
+        open.out_start = file.pos;
     }
-    file.out.append(bytes);
+    open.out.append(bytes);
     file.pos += bytes.size();
 }
 
@@ -114,101 +188,169 @@ int open_flags(OpenMode mode) {
     switch (mode) {
     case OpenMode::read: return O_RDONLY;
     case OpenMode::read_write: return O_RDWR;
-    case OpenMode::create: return O_RDWR | O_CREAT | O_TRUNC;
+    // Emptied only once the file is known to be one that may be.
+    case OpenMode::create: return O_RDWR | O_CREAT;
     case OpenMode::create_keep: return O_RDWR | O_CREAT;
     case OpenMode::replace: return O_RDWR;
     }
     return O_RDONLY;
 }
 
-bool open_replacement(DosFile& file) {
-    struct stat old {};
-    const bool exists = stat(file.host_path.c_str(), &old) == 0;
-    if (exists && (S_ISDIR(old.st_mode) || access(file.host_path.c_str(), W_OK) != 0)) return false;
-    const auto slash = file.host_path.rfind('/');
-    std::string temp = file.host_path.substr(0, slash + 1) + "." + file.host_path.substr(slash + 1) + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) return false;
-    fchmod(fd, exists ? old.st_mode & 07777 : 0644);
-    file.fd = fd;
-    file.temp_path = temp;
+// Opens the file itself. O_NONBLOCK keeps a FIFO from hanging the open; it is
+// cleared once the descriptor is known to be a regular file.
+bool open_in_place(OpenFile& open, const std::string& host_path, OpenMode mode, std::string& why) {
+    struct stat info {};
+    if (stat(host_path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        why = not_regular(info);
+        return false;
+    }
+    const int flags = open_flags(mode) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    const int fd = retry_interrupted([&] { return ::open(host_path.c_str(), flags, 0666); });
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    const auto refuse = [&](std::string reason) {
+        why = std::move(reason);
+        ::close(fd);
+        return false;
+    };
+    if (fstat(fd, &info) != 0) return refuse(std::strerror(errno));
+    if (!S_ISREG(info.st_mode)) return refuse(not_regular(info));
+    if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) return refuse(std::strerror(errno));
+    open.path = host_path;
+    if (mode == OpenMode::create) {
+        if (const OpenFile* other = open_as(&info, host_path, detail::final_target(host_path)))
+            return refuse(refusal(*other));
+        if (retry_interrupted([&] { return ftruncate(fd, 0); }) != 0) return refuse(std::strerror(errno));
+    }
+    open.fd = fd;
+    open.dev = info.st_dev;
+    open.ino = info.st_ino;
     return true;
+}
+
+bool open_replacement(OpenFile& open, const std::string& host_path, std::string& why) {
+    open.replacing = true;
+    open.path = host_path;
+    const std::string& target = open.replacement.target = detail::final_target(host_path);
+    struct stat old {};
+    const bool exists = stat(target.c_str(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode)) {
+        why = not_regular(old);
+        return false;
+    }
+    if (exists && access(target.c_str(), W_OK) != 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    if (const OpenFile* other = open_as(exists ? &old : nullptr, host_path, target)) {
+        why = refusal(*other);
+        return false;
+    }
+    const int fd = detail::create_replacement(open.replacement, exists ? &old : nullptr, why);
+    struct stat info {};
+    if (fd < 0 || fstat(fd, &info) != 0) {
+        int unused = fd;
+        detail::drop_replacement(open.replacement, unused);
+        return false;
+    }
+    open.fd = fd;
+    open.dev = info.st_dev;
+    open.ino = info.st_ino;
+    return true;
+}
+
+// Closes the descriptor; a replacement is completed when `complete` and all went well.
+bool close_entry(OpenFile& open, bool complete) {
+    bool ok = (complete || !open.replacing) ? flush_out(open) : true;
+    if (open.replacing) {
+        if (complete && ok) ok = detail::commit_replacement(open.replacement, open.fd, open.why);
+        if (!complete || !ok) detail::drop_replacement(open.replacement, open.fd);
+        return complete && ok;
+    }
+    if (::close(open.fd) != 0 && ok) {
+        open.why = std::strerror(errno);
+        ok = false;
+    }
+    open.fd = -1;
+    return ok;
 }
 
 }  // namespace
 
 bool dos_open(DosFile& file, std::string_view dos_name, OpenMode mode, bool text) {
+    dos_abandon(file);
     file = DosFile{};
-    auto host = to_host_path(dos_name);
-    if (!host) return false;
-    file.host_path = std::move(*host);
     file.mode = mode;
     file.text = text;
-    if (mode == OpenMode::replace) return open_replacement(file);
-    const int fd = ::open(file.host_path.c_str(), open_flags(mode) | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-        ::close(fd);
+    auto host = to_host_path(dos_name);
+    if (!host) {
+        file.why = unresolved_reason(dos_name);
         return false;
     }
-    file.fd = fd;
+    file.host_path = std::move(*host);
+    auto open = std::make_unique<OpenFile>();
+    const bool opened = mode == OpenMode::replace ? open_replacement(*open, file.host_path, file.why)
+                                                  : open_in_place(*open, file.host_path, mode, file.why);
+    if (!opened) return false;
+    file.fd = open->fd;
+    open_files().push_back(std::move(open));
     return true;
 }
 
 std::size_t dos_read(DosFile& file, void* buffer, std::size_t n) {
-    if (file.fd < 0) return 0;
+    OpenFile* open = entry_of(file);
+    if (open == nullptr) return 0;
     char* dst = static_cast<char*>(buffer);
-    return file.text ? read_text(file, dst, n) : read_raw(file, dst, n);
+    return file.text ? read_text(file, *open, dst, n) : read_raw(file, *open, dst, n);
 }
 
 bool dos_write(DosFile& file, std::string_view bytes) {
-    if (file.fd < 0) return false;
-    if (file.pos < file.in_start + file.in.size() && file.pos + bytes.size() > file.in_start) file.in.clear();
+    OpenFile* open = entry_of(file);
+    if (open == nullptr || file.mode == OpenMode::read) return false;
     if (!file.text) {
-        append_out(file, bytes);
-        return !file.failed;
+        append_out(file, *open, bytes);
+    } else {
+        // Each LF goes out as CR LF.
+        while (!bytes.empty()) {
+            const auto lf = bytes.find('\n');
+            append_out(file, *open, bytes.substr(0, lf));
+            if (lf == std::string_view::npos) break;
+            append_out(file, *open, "\r\n");
+            bytes.remove_prefix(lf + 1);
+        }
     }
-    // Each LF goes out as CR LF, converted straight into the pending output.
-    while (!bytes.empty()) {
-        const auto lf = bytes.find('\n');
-        append_out(file, bytes.substr(0, lf == std::string_view::npos ? lf : lf + 1));
-        if (lf == std::string_view::npos) break;
-        file.out.back() = '\r';
-        file.out += '\n';
-        ++file.pos;
-        bytes.remove_prefix(lf + 1);
-    }
-    return !file.failed;
+    if (open->failed) file.why = open->why;
+    return !open->failed;
 }
 
-void dos_seek(DosFile& file, std::uint32_t offset) { file.pos = offset; }
+void dos_seek(DosFile& file, std::uint64_t offset) { file.pos = offset; }
 
 std::int64_t dos_size(DosFile& file) {
-    if (file.fd < 0) return -1;
-    flush_out(file);
+    OpenFile* open = entry_of(file);
+    if (open == nullptr) return -1;
+    flush_file(*open);
     struct stat info {};
-    return fstat(file.fd, &info) == 0 ? static_cast<std::int64_t>(info.st_size) : -1;
+    return fstat(open->fd, &info) == 0 ? static_cast<std::int64_t>(info.st_size) : -1;
 }
 
 bool dos_close(DosFile& file) {
-    if (file.fd < 0) return false;
-    bool ok = flush_out(file);
-    if (file.mode == OpenMode::replace && ok) ok = fsync(file.fd) == 0;
-    ok = ::close(file.fd) == 0 && ok;
+    OpenFile* open = entry_of(file);
     file.fd = -1;
-    if (file.mode == OpenMode::replace) {
-        if (ok) ok = std::rename(file.temp_path.c_str(), file.host_path.c_str()) == 0;
-        if (!ok) unlink(file.temp_path.c_str());
-    }
+    if (open == nullptr) return false;
+    const bool ok = close_entry(*open, true);
+    if (!ok) file.why = open->why;
+    forget(open);
     return ok;
 }
 
 void dos_abandon(DosFile& file) {
-    if (file.fd < 0) return;
-    ::close(file.fd);
+    OpenFile* open = entry_of(file);
     file.fd = -1;
-    if (file.mode == OpenMode::replace) unlink(file.temp_path.c_str());
+    if (open == nullptr) return;
+    close_entry(*open, false);
+    forget(open);
 }
 
 }  // namespace pc

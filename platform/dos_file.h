@@ -1,10 +1,10 @@
 #pragma once
-// DOS files: binary or text mode, 32-bit positions, whole-file replacement.
+// DOS files: binary or text mode, whole-file replacement, and one view of a
+// file's bytes for every handle the program has open on it.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace pc {
 
@@ -16,35 +16,43 @@ enum class OpenMode {
     replace,      // written beside the old file, renamed over it by close
 };
 
+// A handle. Its read-ahead and pending writes are kept by the platform under
+// `fd`, so a copy of a DosFile is the same handle, as a DOS handle number is.
 struct DosFile {
     int fd = -1;
     OpenMode mode = OpenMode::read;
     bool text = false;        // DOS text mode: CR dropped and Ctrl-Z ends on reading, LF as CR LF on writing
-    bool failed = false;      // a write went wrong; close reports it
     bool text_ended = false;  // a Ctrl-Z was met
-    std::string why;          // the reason the open or a write failed, for the standard-error line
-    std::string host_path;
-    std::string temp_path;    // the new file of a replacement
+    std::string why;          // why the open, a read, a write or the close failed, for the standard-error line
+    std::string host_path;    // the file the DOS name resolved to; empty when it resolved to none
     std::uint64_t pos = 0;    // next byte of the file (raw, in text mode)
-    std::vector<char> in;     // bytes read ahead, from file offset in_start
-    std::uint64_t in_start = 0;
-    std::string out;          // bytes to write, from file offset out_start
-    std::uint64_t out_start = 0;
 };
 
-// Opens a DOS-named file; false when it cannot be, a folder included.
+// Opens a DOS-named file; false when it cannot be, with `why` set.
+// - Only a regular file opens. The check is made without blocking, on the open
+//   descriptor, so a FIFO, a device or a folder is refused at once.
+// - `create` and `replace` refuse a file that is the same as one the program has
+//   open (same device and inode, or same host path), before anything is written.
+// - A new file gets mode 0666 less the umask. A replacement keeps the old file's
+//   mode, and its owner and group where the process may set them; when the name
+//   is a symbolic link, the file the link points to is replaced and the link
+//   stays. A hard link to the old file keeps the old contents.
+// A handle that is still open is abandoned first.
 bool dos_open(DosFile& file, std::string_view dos_name, OpenMode mode, bool text = false);
-// Reads up to n bytes; fewer means the end of the data was reached.
+// Reads up to n bytes; fewer means the end of the data was reached. Every read
+// sees every earlier write through any handle of the program on that file.
 std::size_t dos_read(DosFile& file, void* buffer, std::size_t n);
 // Writes n bytes (LF as CR LF in text mode); false once any write failed.
 bool dos_write(DosFile& file, std::string_view bytes);
-void dos_seek(DosFile& file, std::uint32_t offset);
+// Positions are 64-bit here, so no record position ever wraps.
+void dos_seek(DosFile& file, std::uint64_t offset);
 // The size of the file in bytes, or -1.
 std::int64_t dos_size(DosFile& file);
 // Writes out what is pending; a replacement is synced and renamed over the
 // old file. False when anything on the way failed: the old file then stays.
 bool dos_close(DosFile& file);
 // Closes without completing a replacement: the old file stays as it was.
+// Bytes written in place are kept.
 void dos_abandon(DosFile& file);
 
 // Notes the standard-error line of a file that failed: its DOS name, the host

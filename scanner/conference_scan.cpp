@@ -1,4 +1,5 @@
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "colour_code.h"
@@ -53,7 +54,7 @@ void show_count(int col, std::int32_t count, std::int32_t total) {
 
 // Scans conference x; false when VORNEX.DAT could not take its record.
 bool scan_conference(std::int32_t x, bool init) {
-    const auto record_offset = static_cast<std::uint32_t>(x * sizeof(ConfigData));
+    const std::uint64_t record_offset = static_cast<std::uint64_t>(x) * sizeof(ConfigData);
     bool stored = false;
     if (init) {
         pc::dos_seek(data_i, record_offset);
@@ -114,10 +115,8 @@ bool gleantor() {
     pc::cputs(path);
 
     bool written = true;
-    for (std::int32_t x = 0; have_length && written && x >= 0; ++x) {
-        const std::int64_t offset = 2 + x * rec_length;
-        if (offset > 0xFFFFFFFF) break;
-        pc::dos_seek(file_cnames, static_cast<std::uint32_t>(offset));
+    for (std::int32_t x = 0; have_length && written && x < std::numeric_limits<std::int32_t>::max(); ++x) {
+        pc::dos_seek(file_cnames, 2 + static_cast<std::uint64_t>(x) * static_cast<std::uint64_t>(rec_length));
         if (pc::dos_read(file_cnames, &cnames, sizeof cnames) != sizeof cnames) break;
         written = scan_conference(x, init);
     }

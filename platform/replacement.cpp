@@ -1,0 +1,217 @@
+#include "replacement.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "interrupted.h"
+#include "run_state.h"
+
+namespace pc::detail {
+
+namespace {
+
+// A new file is named ".vornex-new-<pid>-<n>-<name>", so that a later run can
+// tell the ones an interrupted run left behind from those still being written.
+constexpr std::string_view temp_prefix = ".vornex-new-";
+constexpr std::size_t kept_name = 100;  // of the target's name, to stay within NAME_MAX
+
+// The names a handled signal removes, in storage that a handler may read.
+struct TempSlot {
+    std::atomic<bool> used{false};
+    char path[PATH_MAX];
+};
+static_assert(std::atomic<bool>::is_always_lock_free);
+TempSlot temp_slots[8];
+
+int claim_slot(const std::string& path) {
+    if (path.size() >= PATH_MAX) return -1;
+    for (int i = 0; i < static_cast<int>(std::size(temp_slots)); ++i) {
+        TempSlot& slot = temp_slots[i];
+        if (slot.used.load()) continue;
+        std::memcpy(slot.path, path.c_str(), path.size() + 1);
+        slot.used.store(true);
+        return i;
+    }
+    return -1;
+}
+
+void release_slot(int& slot) {
+    if (slot >= 0) temp_slots[slot].used.store(false);
+    slot = -1;
+}
+
+bool being_written(const std::string& path) {
+    for (const TempSlot& slot : temp_slots)
+        if (slot.used.load() && path == slot.path) return true;
+    return false;
+}
+
+std::string folder_of(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string name_of(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string joined(const std::string& folder, std::string_view name) {
+    return (folder == "/" ? "" : folder) + "/" + std::string(name);
+}
+
+std::string temp_name(const std::string& target) {
+    static unsigned serial = 0;
+    const std::string name = std::string(temp_prefix) + std::to_string(getpid()) + "-" + std::to_string(++serial) +
+                             "-" + name_of(target).substr(0, kept_name);
+    return joined(folder_of(target), name);
+}
+
+// The process that made a new file of this name, or 0 for any other name.
+pid_t writer_of(std::string_view name) {
+    if (!name.starts_with(temp_prefix)) return 0;
+    name.remove_prefix(temp_prefix.size());
+    pid_t pid = 0;
+    const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), pid);
+    if (error != std::errc{} || end == name.data() + name.size() || *end != '-') return 0;
+    return pid;
+}
+
+void remove_stale_files(const std::string& folder) {
+    DIR* entries = opendir(folder.c_str());
+    if (entries == nullptr) return;
+    while (const dirent* entry = readdir(entries)) {
+        const pid_t pid = writer_of(entry->d_name);
+        if (pid <= 0) continue;
+        const std::string path = joined(folder, entry->d_name);
+        const bool stale = pid == getpid() ? !being_written(path) : kill(pid, 0) != 0 && errno == ESRCH;
+        if (stale) unlink(path.c_str());
+    }
+    closedir(entries);
+}
+
+void keep_owner_and_mode(int fd, const struct stat& old) {
+    // The owner and group as far as this process may give them; the mode after
+    // that, since a change of owner clears the set-id bits.
+    if (fchown(fd, old.st_uid, old.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+        // Another owner is for root to give; the file is then the writer's own.
+    }
+    if (fchmod(fd, old.st_mode & 07777) != 0) {
+        // The new file keeps 0666 less the umask.
+    }
+}
+
+// An O_TMPFILE file gets its name only once it is complete and synced.
+bool name_unnamed(Replacement& r, int fd) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        r.temp_path = temp_name(r.target);
+        r.slot = claim_slot(r.temp_path);
+        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, r.temp_path.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+        const int error = errno;
+        release_slot(r.slot);
+        r.temp_path.clear();
+        errno = error;
+        if (error != EEXIST) return false;
+    }
+    return false;
+}
+
+// A rename lasts through a power cut only once its folder is synced.
+void sync_folder(const std::string& folder) {
+    const int fd = retry_interrupted([&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    if (fd < 0) return;
+    if (fsync(fd) != 0) {
+        // The file itself is synced; the folder is the best that can be done.
+    }
+    ::close(fd);
+}
+
+}  // namespace
+
+std::string final_target(const std::string& path) {
+    std::string at = path;
+    char link[PATH_MAX];
+    for (int hops = 0; hops < 40; ++hops) {
+        const ssize_t n = readlink(at.c_str(), link, sizeof link);
+        if (n < 0 || n >= static_cast<ssize_t>(sizeof link)) break;
+        const std::string to(link, static_cast<std::size_t>(n));
+        at = to.starts_with('/') ? to : joined(folder_of(at), to);
+    }
+    if (char* folder = realpath(folder_of(at).c_str(), nullptr)) {
+        at = joined(folder, name_of(at));
+        std::free(folder);
+    }
+    return at;
+}
+
+int create_replacement(Replacement& r, const struct stat* old, std::string& why) {
+    const std::string folder = folder_of(r.target);
+    remove_stale_files(folder);
+    int fd = -1;
+    if (!run_state().named_replacements && access("/proc/self/fd", X_OK) == 0) {
+        fd = retry_interrupted([&] { return ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666); });
+        r.unnamed = fd >= 0;
+    }
+    if (fd < 0) {
+        r.temp_path = temp_name(r.target);
+        r.slot = claim_slot(r.temp_path);
+        fd = retry_interrupted([&] {
+            return ::open(r.temp_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        });
+        if (fd < 0) {
+            why = std::strerror(errno);
+            release_slot(r.slot);
+            r.temp_path.clear();
+            return -1;
+        }
+    }
+    if (old != nullptr) keep_owner_and_mode(fd, *old);
+    return fd;
+}
+
+bool commit_replacement(Replacement& r, int& fd, std::string& why) {
+    const auto failed = [&] {
+        why = std::strerror(errno);
+        return false;
+    };
+    if (retry_interrupted([&] { return fsync(fd); }) != 0) return failed();
+    if (r.unnamed && !name_unnamed(r, fd)) return failed();
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0) return failed();
+    if (std::rename(r.temp_path.c_str(), r.target.c_str()) != 0) return failed();
+    release_slot(r.slot);
+    r.temp_path.clear();
+    sync_folder(folder_of(r.target));
+    return true;
+}
+
+void drop_replacement(Replacement& r, int& fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+    if (!r.temp_path.empty()) unlink(r.temp_path.c_str());
+    r.temp_path.clear();
+    release_slot(r.slot);
+}
+
+void remove_temporary_files() {
+    const int saved = errno;
+    for (TempSlot& slot : temp_slots)
+        if (slot.used.exchange(false)) unlink(slot.path);
+    errno = saved;
+}
+
+}  // namespace pc::detail
