@@ -1,11 +1,16 @@
-// Writes a synthetic BBS of 65,535 conferences for the benchmarks: shared
-// lists, missing lists, lists of thousands of entries, door lines longer than
-// a piece, CR and Ctrl-Z in directory lists. Prints the distinct list files.
+// Writes a synthetic BBS for the benchmarks, 65,535 conferences unless told.
+// "spread" (the default): shared lists, missing lists, lists of thousands of
+// entries, door lines longer than a piece, CR and Ctrl-Z in directory lists.
+// "lower" and "missing": every list in one folder, each conference with lists
+// of its own; "lower" names them on disk in lower case, as a copy from a DOS
+// disk often does, and "missing" leaves out the door list of one in eleven.
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <string>
 
 #include "records.h"
@@ -13,8 +18,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int conferences = 65535;
 
 void write_file(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -42,40 +45,86 @@ std::string doors(int n, int index) {
     return bytes + "\x1a";
 }
 
-}  // namespace
+struct ListNames {
+    std::string blt, dir, door;
+};
 
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make-bench-bbs FOLDER\n");
-        return 2;
-    }
-    const fs::path drive = argv[1];
-    for (const char* folder : {"BBS/BLT", "BBS/DIR", "BBS/DOOR", "VORNEX"}) fs::create_directories(drive / folder);
+void put_conference(std::string& cnames, int n, const ListNames& names) {
+    char record[548] = {};
+    const std::string name = ("CONF " + std::to_string(n)).substr(0, 13);
+    std::memcpy(record, name.c_str(), name.size());
+    std::memcpy(record + 358, names.blt.c_str(), names.blt.size());
+    std::memcpy(record + 482, names.dir.c_str(), names.dir.size());
+    std::memcpy(record + 296, names.door.c_str(), names.door.size());
+    cnames.append(record, sizeof record);
+}
 
-    std::set<std::string> lists;
+std::string cnames_start() {
     std::string cnames(2, '\0');
     const std::int16_t rec_length = 548;
     std::memcpy(cnames.data(), &rec_length, 2);
+    return cnames;
+}
+
+void write_spread_lists(const fs::path& drive, int conferences) {
+    for (const char* folder : {"BBS/BLT", "BBS/DIR", "BBS/DOOR"}) fs::create_directories(drive / folder);
+    std::string cnames = cnames_start();
     for (int n = 0; n < conferences; ++n) {
-        char record[548] = {};
-        std::snprintf(record, 14, "CONF %d", n);
         const int blt = n % 5000, dir = n % 3000, door = n % 1000;
-        std::string blt_path = "C:\\BBS\\BLT\\B" + std::to_string(blt) + ".LST";
-        std::string dir_path = "C:\\BBS\\DIR\\D" + std::to_string(dir) + ".LST";
-        std::string door_path = "C:\\BBS\\DOOR\\R" + std::to_string(door) + ".LST";
-        if (n % 97 == 5) blt_path = "C:\\BBS\\BLT\\GONE" + std::to_string(n % 40) + ".LST";
-        if (n % 89 == 7) dir_path = "C:\\BBS\\MISSING\\D.LST";
-        if (n % 7 == 3) door_path = "";
-        std::memcpy(record + 358, blt_path.c_str(), blt_path.size());
-        std::memcpy(record + 482, dir_path.c_str(), dir_path.size());
-        std::memcpy(record + 296, door_path.c_str(), door_path.size());
-        cnames.append(record, sizeof record);
+        ListNames names{"C:\\BBS\\BLT\\B" + std::to_string(blt) + ".LST", "C:\\BBS\\DIR\\D" + std::to_string(dir) + ".LST",
+                        "C:\\BBS\\DOOR\\R" + std::to_string(door) + ".LST"};
+        if (n % 97 == 5) names.blt = "C:\\BBS\\BLT\\GONE" + std::to_string(n % 40) + ".LST";
+        if (n % 89 == 7) names.dir = "C:\\BBS\\MISSING\\D.LST";
+        if (n % 7 == 3) names.door = "";
+        put_conference(cnames, n, names);
     }
     write_file(drive / "BBS/CNAMES.@@@", cnames);
     for (int i = 0; i < 5000; ++i) write_file(drive / ("BBS/BLT/B" + std::to_string(i) + ".LST"), bulletins(i % 500 == 0 ? 4000 : i % 60));
     for (int i = 0; i < 3000; ++i)
         write_file(drive / ("BBS/DIR/D" + std::to_string(i) + ".LST"), directories(i % 400 == 0 ? 3000 : i % 40, i % 2 == 0, i % 5 == 0));
     for (int i = 0; i < 1000; ++i) write_file(drive / ("BBS/DOOR/R" + std::to_string(i) + ".LST"), doors(i % 250 == 0 ? 5000 : i % 30, i));
+}
+
+std::string lower(std::string text) {
+    std::ranges::transform(text, text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// Every list in BBS\LISTS: a bulletin and a directory list per conference,
+// a door list for one in five.
+void write_one_folder_lists(const fs::path& drive, int conferences, bool lower_case, bool some_missing) {
+    const std::string folder = lower_case ? "bbs/lists/" : "BBS/LISTS/";
+    fs::create_directories(drive / folder);
+    std::string cnames = cnames_start();
+    const auto on_disk = [&](const std::string& name) { return drive / (folder + (lower_case ? lower(name) : name)); };
+    for (int n = 0; n < conferences; ++n) {
+        const std::string blt = "B" + std::to_string(n) + ".LST", dir = "D" + std::to_string(n) + ".LST";
+        const std::string door = "R" + std::to_string(n - n % 5) + ".LST";
+        const bool door_missing = some_missing && n % 11 == 10;
+        put_conference(cnames, n, {"C:\\BBS\\LISTS\\" + blt, "C:\\BBS\\LISTS\\" + dir,
+                                   "C:\\BBS\\LISTS\\" + (door_missing ? "X" + std::to_string(n) + ".DOR" : door)});
+        write_file(on_disk(blt), bulletins(n % 60));
+        write_file(on_disk(dir), directories(n % 40, n % 2 == 0, n % 5 == 0));
+        if (n % 5 == 0) write_file(on_disk(door), doors(n % 30, n));
+    }
+    write_file(drive / (lower_case ? "bbs/cnames.@@@" : "BBS/CNAMES.@@@"), cnames);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string layout = argc > 3 ? argv[3] : "spread";
+    const int conferences = argc > 2 ? std::atoi(argv[2]) : 65535;
+    if (argc < 2 || argc > 4 || conferences <= 0 || (layout != "spread" && layout != "lower" && layout != "missing")) {
+        std::fprintf(stderr, "usage: make-bench-bbs FOLDER [CONFERENCES [spread|lower|missing]]\n");
+        return 2;
+    }
+    const fs::path drive = argv[1];
+    fs::create_directories(drive / "VORNEX");
+    if (layout == "spread")
+        write_spread_lists(drive, conferences);
+    else
+        write_one_folder_lists(drive, conferences, layout == "lower", layout == "missing");
 
     vx::ConfigFile config{};
     vx::set_text(config.CnamesAtLoc, "C:\\BBS\\CNAMES.@@@");

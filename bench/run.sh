@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Whole-process times of gleantor and vornex on 65,535 conferences, each as a
 # ratio to the floor of copying the same data with cat and cp, measured in the
-# same run (median of several runs); without a terminal and inside tmux.
+# same run (median of several runs); without a terminal and inside tmux. Then
+# gleantor on BBSes whose lists all lie in one folder, named on disk in lower
+# case or with one door list in eleven missing, and how its time grows from
+# 16,384 to 65,535 conferences.
 set -euo pipefail
 bin=$(cd "${1:-build/bin}" && pwd)
 runs=${RUNS:-7}
@@ -28,7 +31,13 @@ median_ms() {
 }
 
 scan_floor() { cat "$work/c/BBS/CNAMES.@@@" >/dev/null; xargs -a "$work/lists" cat >/dev/null; }
-menu_floor() { cat VORNEX.DAT >/dev/null; cp "$work/c/BBS/CNFN" "$work/copy"; }
+# A durable copy of the menu: read the data, write the copy, sync it, rename it over an older one.
+menu_floor() {
+    cat VORNEX.DAT >/dev/null
+    cp "$work/c/BBS/CNFN" "$work/copy.new"
+    sync "$work/copy.new"
+    mv "$work/copy.new" "$work/copy"
+}
 export -f scan_floor menu_floor
 export work
 
@@ -75,3 +84,22 @@ fi
 # The setup program's field editor on an 80 x 25 xterm-256color terminal: only changed cells should travel.
 mkdir -p "$work/c/SETUP"
 (cd "$work/c/SETUP" && echo "vornex-setup, field editing:  $("$bin/setup-keystrokes" "$bin/vornex-setup")")
+
+# Every list in one folder: the resolver must not read that folder per name.
+one_folder() {  # layout
+    local layout=$1 small large floor
+    for n in 16384 65535; do
+        "$bin/make-bench-bbs" "$work/$layout$n" "$n" "$layout"
+        (cd "$work/$layout$n/VORNEX" && VORNEX_DRIVE_C="$work/$layout$n" "$bin/gleantor" </dev/null >/dev/null)
+    done
+    small=$(cd "$work/${layout}16384/VORNEX" && VORNEX_DRIVE_C="$work/${layout}16384" TERM= median_ms "$bin/gleantor")
+    large=$(cd "$work/${layout}65535/VORNEX" && VORNEX_DRIVE_C="$work/${layout}65535" TERM= median_ms "$bin/gleantor")
+    find "$work/${layout}65535" -type f ! -name VORNEX.DAT >"$work/inputs"
+    floor=$(median_ms xargs -a "$work/inputs" cat)
+    report "gleantor, one folder, $layout" "$large" "$floor"
+    awk -v s="$small" -v l="$large" 'BEGIN { printf "%-28s %8.1f ms -> %.1f ms   growth %.2f (x4 conferences)\n", "  16,384 -> 65,535", s, l, l / s }'
+    rm -rf "$work/${layout}16384" "$work/${layout}65535"
+}
+echo "building BBSes with every list in one folder ..."
+one_folder lower
+one_folder missing

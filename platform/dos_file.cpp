@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dos_path.h"
+#include "folder_index.h"
 #include "interrupted.h"
 #include "replacement.h"
 
@@ -296,6 +297,7 @@ bool dos_open(DosFile& file, std::string_view dos_name, OpenMode mode, bool text
     if (!opened) return false;
     file.fd = open->fd;
     open_files().push_back(std::move(open));
+    if (mode == OpenMode::create || mode == OpenMode::create_keep) detail::folder_changed(file.host_path);
     return true;
 }
 
@@ -340,6 +342,7 @@ bool dos_close(DosFile& file) {
     file.fd = -1;
     if (open == nullptr) return false;
     const bool ok = close_entry(*open, true);
+    if (open->replacing) detail::folder_changed(open->replacement.target);
     if (!ok) file.why = open->why;
     forget(open);
     return ok;

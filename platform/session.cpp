@@ -8,6 +8,7 @@
 
 #include "console.h"
 #include "cp437.h"
+#include "folder_index.h"
 #include "run_state.h"
 #include "terminal.h"
 
@@ -108,6 +109,7 @@ TestBench& start_test() {
     state.route = detail::StdoutRoute::bench;
     state.bench = &bench;
     pc_screen() = Screen{};
+    detail::start_lookups();
     return bench;
 }
 

@@ -1,0 +1,143 @@
+#include "folder_index.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+namespace pc::detail {
+
+namespace {
+
+// A folder as one listing saw it.
+struct Listing {
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified{};
+    timespec changed{};
+    bool settled = false;  // its times will show any change made after the listing
+    std::unordered_map<std::string, std::string> first;  // upper-cased name: its first spelling in byte order
+    std::unordered_set<std::string> other_spellings;     // the later ones, for the exact spelling
+};
+
+struct Index {
+    std::unordered_map<std::string, Listing> folders;
+    std::size_t listings = 0;
+};
+
+Index& index() {
+    static Index folders;
+    return folders;
+}
+
+std::string upper(std::string_view name) {
+    std::string key(name);
+    for (char& c : key)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return key;
+}
+
+std::int64_t nanoseconds(const timespec& t) { return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; }
+
+bool unchanged(const Listing& listing, const struct stat& info) {
+    return listing.device == info.st_dev && listing.inode == info.st_ino &&
+           nanoseconds(listing.modified) == nanoseconds(info.st_mtim) &&
+           nanoseconds(listing.changed) == nanoseconds(info.st_ctim);
+}
+
+// A change made in the same tick of the file system's clock as its last one
+// leaves the folder's times as they were; only a folder whose last change is
+// older than a tick (two seconds where times are whole seconds, as on FAT)
+// is sure to show a later change.
+bool settled(const struct stat& info, const timespec& before_stat) {
+    const bool whole_seconds = info.st_mtim.tv_nsec == 0 && info.st_ctim.tv_nsec == 0;
+    const std::int64_t tick = whole_seconds ? 2'000'000'000 : 100'000'000;
+    const std::int64_t last_change = std::max(nanoseconds(info.st_mtim), nanoseconds(info.st_ctim));
+    return nanoseconds(before_stat) - last_change >= tick;
+}
+
+// Lists `folder`; nothing when it cannot be read to the end.
+std::optional<Listing> list(const std::string& folder, const struct stat& info, const timespec& before_stat) {
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) return std::nullopt;
+    ++index().listings;
+    Listing listing{info.st_dev, info.st_ino, info.st_mtim, info.st_ctim, settled(info, before_stat), {}, {}};
+    errno = 0;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") {
+            auto [slot, added] = listing.first.try_emplace(upper(name), name);
+            if (!added && name < slot->second)
+                listing.other_spellings.insert(std::exchange(slot->second, std::string(name)));
+            else if (!added)
+                listing.other_spellings.emplace(name);
+        }
+        errno = 0;
+    }
+    const bool complete = errno == 0;
+    closedir(dir);
+    if (!complete) return std::nullopt;
+    return listing;
+}
+
+std::optional<std::string> entry_for(const Listing& listing, const std::string& name) {
+    const auto found = listing.first.find(upper(name));
+    if (found == listing.first.end()) return std::nullopt;
+    if (found->second == name || listing.other_spellings.contains(name)) return name;
+    return found->second;
+}
+
+bool exists(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0;
+}
+
+std::string joined(const std::string& folder, const std::string& name) {
+    return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+}  // namespace
+
+FolderLookup find_in_folder(const std::string& folder, const std::string& name) {
+    auto& folders = index().folders;
+    timespec before_stat{};
+    clock_gettime(CLOCK_REALTIME_COARSE, &before_stat);
+    struct stat info {};
+    const bool found = stat(folder.c_str(), &info) == 0;
+    if (!found || !S_ISDIR(info.st_mode)) {
+        const int error = found ? ENOTDIR : errno;
+        folders.erase(folder);
+        return {false, error, std::nullopt};
+    }
+    auto known = folders.find(folder);
+    if (known != folders.end() && known->second.settled && unchanged(known->second, info))
+        return {true, 0, entry_for(known->second, name)};
+    // The exact spelling needs no listing.
+    if (exists(joined(folder, name))) return {true, 0, name};
+    auto listing = list(folder, info, before_stat);
+    if (!listing) {
+        folders.erase(folder);
+        return {true, 0, std::nullopt};
+    }
+    known = folders.insert_or_assign(folder, std::move(*listing)).first;
+    return {true, 0, entry_for(known->second, name)};
+}
+
+void folder_changed(const std::string& host_path) {
+    const auto slash = host_path.rfind('/');
+    if (slash == std::string::npos) return;
+    index().folders.erase(slash == 0 ? std::string("/") : host_path.substr(0, slash));
+}
+
+void forget_folders() { index().folders.clear(); }
+
+std::size_t folder_listings() { return index().listings; }
+
+}  // namespace pc::detail
