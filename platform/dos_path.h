@@ -12,26 +12,45 @@ namespace pc {
 //   A path that starts at '\' or '/' is rooted on its drive; otherwise it is
 //   relative to the current directory of that drive.
 // - Drive X: is the host folder named by the environment variable
-//   VORNEX_DRIVE_X. C: is the host root when no variable maps it; any other
-//   unmapped drive does not exist.
+//   VORNEX_DRIVE_X, an absolute path of an existing folder. C: is the host
+//   root when no variable maps it; any other unmapped drive does not exist.
+//   A VORNEX_DRIVE_ variable that maps nothing (a lower-case letter, a
+//   relative or missing folder) is warned about once a run on standard error.
 // - The current drive is the mapped drive whose folder holds the current
 //   directory (the deepest one); its current directory is the process's own.
 //   Any other drive's current directory is its root. "." and ".." work, and
-//   ".." stops at the drive's root.
-// - Each component names the existing entry of that exact name, else the
+//   ".." stops at the drive's root. A current directory that the system
+//   cannot name (longer than PATH_MAX) makes every name that depends on it
+//   an error; it is never taken for the root.
+// - Each component names the existing entry of that exact spelling, else the
 //   first entry, in byte order, whose name differs only in ASCII letter case.
 //   The last component may name nothing yet: it is then kept as written, so a
-//   file created through the result gets the name as written.
+//   file created through the result gets the name as written, while a name of
+//   another case than an existing file's writes that file.
 //
-// Returns nothing for an empty name, an unmapped drive, or a folder on the
-// way that does not exist. Whether the result is a file is for the caller.
+// Cost: a name stored as written takes one look at the file system. Any other
+// lists the folders on its way, each at most once a run while it is
+// unchanged (a folder changed within the last tick of the file system's clock
+// is listed again until its times can show a later change): every later lookup there checks the folder's identity and times
+// with one stat, so a change by another process is seen by the next lookup,
+// and a file the program creates, replaces or renames through DosFile drops
+// its folder's listing at once. The drive table is read again only when the
+// environment changed; the current directory is asked of the system by each
+// name that depends on it, since a chdir can change it at any time.
+//
+// Returns nothing for an empty name, an unmapped drive, a folder on the way
+// that does not exist, or a current directory that cannot be named. Whether
+// the result is a file is for the caller.
 std::optional<std::string> to_host_path(std::string_view dos_name);
 
-// Why a DOS name resolves to no host path, for the standard-error line
-// ("drive D: is not mapped (set VORNEX_DRIVE_D)").
+// Why a DOS name resolves to no host path, for the standard-error line:
+// "drive D: is not mapped (set VORNEX_DRIVE_D)", "no folder MAIN in /srv/pcb",
+// "/srv/pcb/FILE is not a folder", "no file name", "the current directory
+// cannot be named: ...". Empty when the name resolves.
 std::string unresolved_reason(std::string_view dos_name);
 
-// The current drive and directory as DOS writes them, "C:\BBS\VORNEX".
+// The current drive and directory as DOS writes them, "C:\BBS\VORNEX";
+// empty when the current directory cannot be named.
 std::string current_dos_directory();
 
 }  // namespace pc
