@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# vornex-view in a real terminal: tmux at 80 x 25, the sample's menu paged at
+# every @MORE@, glyphs and colours read back with capture-pane.
+set -u
+bin=$(cd "$1" && pwd)
+command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/vornex-view-tmux.XXXXXX")
+socket="vornex-view-test-$$"
+tm() { tmux -L "$socket" -f "$work/tmux.conf" "$@"; }
+trap 'tm kill-server 2>/dev/null; sleep 0.2; rm -rf "$work"' EXIT
+printf 'set -g default-terminal "screen-256color"\nset -g status off\nset -g history-limit 0\n' >"$work/tmux.conf"
+
+passed=0
+failed=0
+check() {  # description, then a command that succeeds when the check holds
+    local what=$1
+    shift
+    if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $what"; fi
+}
+screen() { tm capture-pane -p -t t; }
+wait_for() {  # text on the screen, within 10 seconds
+    for _ in $(seq 100); do
+        screen | grep -qF -- "$1" && return 0
+        sleep 0.1
+    done
+    echo "timed out waiting for: $1"
+    screen
+    return 1
+}
+wait_rc() {  # the exit status the shell wrote, within 10 seconds
+    for _ in $(seq 100); do
+        [ -s "$work/rc" ] && { cat "$work/rc"; return 0; }
+        sleep 0.1
+    done
+    echo "no exit status"
+}
+row() { screen | sed -n "${1}p"; }
+cell() { tm capture-pane -p -e -t t | "$bin/cell-colours" "$1" "$2"; }
+same() { [[ "$1" == "$2" ]] || { printf '  got:      %s\n  expected: %s\n' "$1" "$2"; return 1; }; }
+like() { [[ "$1" == $2 ]] || { printf '  got:      %s\n  pattern:  %s\n' "$1" "$2"; return 1; }; }
+lacks() { [[ "$1" != *"$2"* ]] || { printf '  has: %s\n' "$2"; return 1; }; }
+run() { rm -f "$work/rc"; tm send-keys -t t "$1" Enter; }
+
+"$bin/make-sample-bbs" "$work/c" >/dev/null
+(cd "$work/c/VORNEX" && VORNEX_DRIVE_C="$work/c" "$bin/gleantor" -q && VORNEX_DRIVE_C="$work/c" "$bin/vornex" -q) \
+    </dev/null >/dev/null 2>&1 || { echo "FAILED: scan and generate"; exit 1; }
+menu="$work/c/PCB/GEN/CNFN"
+
+tm new-session -d -x 80 -y 25 -s t \
+    "env -i HOME=$work PATH=/usr/bin:/bin TERM=screen-256color LANG=C.UTF-8 VORNEX_DRIVE_C=$work/c PS1='vx\$ ' bash --norc --noprofile"
+wait_for 'vx$'
+
+# First page: the top file was cleared away, the title box and ten rows, the pause.
+run "clear; $bin/vornex-view $menu; echo \$? >$work/rc"
+wait_for "-- More --"
+check "screen cleared before the title" lacks "$(screen)" "Welcome to the conference menu!"
+check "title box, first line" same "$(row 2)" "                           ┌───────────────────────┐"
+check "title box, time in its cell" like "$(row 5)" "│         at: ??:??:??     │        M E N U        │      Time: [0-2][0-9]:[0-5][0-9]         │"
+check "title frame light cyan on blue" same "$(cell 2 28)" "14 4 0 ┌"
+check "BBS name yellow on blue" same "$(cell 7 31)" "11 4 0 T"
+check "tenth row last before the pause" same "$(row 21)" "│   9 │TRADING POST │                             │         │   1 │   2 │     │"
+check "painted name light magenta, blinking" same "$(cell 16 8)" "13 0 1 G"
+check "frame bar light blue on black" same "$(cell 16 1)" "12 0 0 │"
+check "pause prompt on the next row" same "$(row 22 | cut -c1-10)" "-- More --"
+
+# Two more pauses (the separator after the closing line and the fixed one), then the totals.
+tm send-keys -t t Space
+wait_for "│  11 │OS/2 USERS"
+tm send-keys -t t Enter
+sleep 0.3
+tm send-keys -t t x
+wait_for "Total Conferences:"
+check "totals box" same "$(row 9)" "                   │ Total Conferences:    │          11 │"
+check "totals frame light cyan on blue" same "$(cell 2 20)" "14 4 0 ┌"
+check "figures yellow on blue" same "$(cell 3 56)" "11 4 0 0"
+check "bottom file shown" same "$(row 12)" "Type J and a number to join a conference."
+check "exit status after the last page" same "$(wait_rc)" 0
+
+# q at a pause stops; the terminal is the shell's again.
+run "clear; $bin/vornex-view $menu; echo \$? >$work/rc"
+wait_for "-- More --"
+tm send-keys -t t q
+check "q stops: exit status" same "$(wait_rc)" 0
+run "echo after-quit"
+wait_for "after-quit"
+check "q stops: the rest not shown" lacks "$(screen)" "Total Conferences"
+check "q stops: the shell echoes again" same "$(screen | grep -c after-quit)" 2
+
+# A pause inside a line: the prompt goes and the line goes on where it stopped.
+printf 'before@MORE@after\r\nnext\r\n' >"$work/inline"
+run "clear; $bin/vornex-view $work/inline; echo \$? >$work/rc"
+wait_for "-- More --"
+tm send-keys -t t Space
+wait_for "next"
+check "prompt wiped, line continued" same "$(screen | grep -c "^beforeafter$")" 1
+check "inline pause: exit status" same "$(wait_rc)" 0
+
+# --no-pause runs through to the end without a key.
+run "clear; $bin/vornex-view --no-pause $menu; echo \$? >$work/rc"
+check "--no-pause: exit status" same "$(wait_rc)" 0
+check "--no-pause: no prompt" lacks "$(screen)" "-- More --"
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
