@@ -1,8 +1,196 @@
+#include <algorithm>
+#include <iterator>
+
+#include "conference_table.h"
+#include "console.h"
+#include "keyboard.h"
 #include "setup.h"
+#include "setup_state.h"
+#include "speaker.h"
 
 namespace vx::setup {
 
-// The conference table comes with its own screen; until then it returns at once.
-void configconf() {}
+namespace {
+
+constexpr int enter_key = 13;
+constexpr int esc_key = 27;
+
+struct Table {
+    std::int16_t page = 0;      // block of the screen's first record; always even
+    std::int16_t row = 1;       // screen row of the current record
+    std::int16_t col = 1;       // table column of the marked cell
+    std::int16_t scrlines = 0;  // records on the screen; 0: no current record
+    std::int16_t forec = 7, backc = 0;
+    bool done = false;
+};
+
+bool has_record(const Table& t) { return t.scrlines > 0; }
+
+void redraw(Table& t) { t.scrlines = static_cast<std::int16_t>(showconfinfo(t.page) - 1); }
+
+void plain_colour(Table& t) {
+    t.forec = 7;
+    t.backc = 0;
+}
+
+void paint(Table& t) { pcbcolor(t.col, t.forec, t.backc); }
+
+void fore_down(Table& t) {
+    // 31 is reached only from above.
+    t.forec = static_cast<std::int16_t>(t.forec == 0 ? 30 : t.forec - 1);
+    paint(t);
+}
+void fore_up(Table& t) {
+    t.forec = static_cast<std::int16_t>(t.forec == 31 ? 0 : t.forec + 1);
+    paint(t);
+}
+void back_down(Table& t) {
+    t.backc = static_cast<std::int16_t>(t.backc == 0 ? 7 : t.backc - 1);
+    paint(t);
+}
+void back_up(Table& t) {
+    t.backc = static_cast<std::int16_t>(t.backc == 7 ? 0 : t.backc + 1);
+    paint(t);
+}
+
+// F5, F6 and F7 change the file behind the screen: the record goes first and
+// the table is drawn and read again afterwards, so their changes show.
+void edit_boxes(Table& t) {
+    putconfinfo(t.page, t.row);
+    paintbox();
+    redraw(t);
+    getconfinfo(t.page, t.row);
+}
+void paint_range(Table& t) {
+    putconfinfo(t.page, t.row);
+    paintmany(t.forec, t.backc, t.col);
+    redraw(t);
+    getconfinfo(t.page, t.row);
+}
+void assign_netids(Table& t) {
+    putconfinfo(t.page, t.row);
+    char net[sizeof data.NetId];
+    set_text(net, text_of(data.NetId));
+    netconfig(net);
+    redraw(t);
+    getconfinfo(t.page, t.row);
+}
+
+void move_row(Table& t, int step) {
+    put_chr(t.col, t.row);
+    putconfinfo(t.page, t.row);
+    plain_colour(t);
+    const int row = t.row + step;
+    t.row = static_cast<std::int16_t>(row < 1 ? t.scrlines : row > t.scrlines ? 1 : row);
+    getconfinfo(t.page, t.row);
+}
+void move_up(Table& t) { move_row(t, -1); }
+void move_down(Table& t) { move_row(t, +1); }
+
+void move_col(Table& t, int step) {
+    put_chr(t.col, t.row);
+    plain_colour(t);
+    const int col = t.col + step;
+    t.col = static_cast<std::int16_t>(col < 1 ? 7 : col > 7 ? 1 : col);
+}
+void move_left(Table& t) { move_col(t, -1); }
+void move_right(Table& t) { move_col(t, +1); }
+
+void turn_page(Table& t, int blocks) {
+    if (has_record(t)) putconfinfo(t.page, t.row);
+    t.page = static_cast<std::int16_t>(t.page + blocks);
+    t.row = 1;
+    redraw(t);
+    if (has_record(t)) getconfinfo(t.page, t.row);
+}
+void page_up(Table& t) {
+    if (t.page > 0) turn_page(t, -2);
+}
+void page_down(Table& t) {
+    if (dataeof == 0) turn_page(t, +2);
+}
+
+void edit_text(Table& t) {
+    if (t.col == 3)
+        get_desc(t.row);
+    else if (t.col == 4)
+        get_net(t.row);
+    else
+        pc::sound_tone(200, 100);
+}
+
+void quit(Table& t) {
+    // Keeps the painting and text edits made to the record under the cursor.
+    if (has_record(t)) putconfinfo(t.page, t.row);
+    t.done = true;
+}
+
+struct KeyAction {
+    int code;  // the second byte of an extended key
+    void (*act)(Table&);
+    bool needs_record;  // a screen past the last record has none to act on
+};
+
+constexpr KeyAction extended_actions[] = {
+    {59, fore_down, true},   {60, fore_up, true},       {61, back_down, true},  {62, back_up, true},
+    {63, edit_boxes, true},  {64, paint_range, true},   {65, assign_netids, true},
+    {72, move_up, true},     {73, page_up, false},      {75, move_left, true},  {77, move_right, true},
+    {80, move_down, true},   {81, page_down, false},
+};
+
+void act(Table& t, void (*action)(Table&), bool needs_record) {
+    if (!needs_record || has_record(t)) action(t);
+}
+
+void handle_key(Table& t) {
+    const int k = pc::read_key();
+    if (k == 0) {
+        const int ext = pc::read_key();
+        const auto* hit = std::find_if(std::begin(extended_actions), std::end(extended_actions),
+                                       [ext](const KeyAction& a) { return a.code == ext; });
+        if (hit != std::end(extended_actions)) act(t, hit->act, hit->needs_record);
+    } else if (k == enter_key) {
+        act(t, edit_text, true);
+    } else if (k == esc_key) {
+        quit(t);
+    }
+}
+
+}  // namespace
+
+void configure() {
+    pc::setcursortype(pc::CursorShape::hidden);
+    Table t;
+    redraw(t);
+    if (has_record(t)) {
+        go_to(t.col, t.row);
+        getconfinfo(t.page, t.row);
+    }
+    do {
+        handle_key(t);
+        if (has_record(t)) {
+            colline(t.row);
+            go_to(t.col, t.row);
+        }
+        report_lost_writes();
+    } while (!t.done);
+    color(light_grey, black);
+    pc::clrscr();
+}
+
+void configconf() {
+    const bool in = pc::dos_open(data_i, "VORNEX.DAT", pc::OpenMode::read_write);
+    const bool out = pc::dos_open(data_o, "VORNEX.DAT", pc::OpenMode::read_write);
+    if (!in || !out) {
+        pc::out("\n\nCan't find VORNEX.DAT!\n");
+        pc::note_file_failure(in ? data_o : data_i, "VORNEX.DAT");
+        pc::dos_close(data_i);
+        pc::dos_close(data_o);
+        return;
+    }
+    configure();
+    pc::dos_close(data_i);
+    if (!pc::dos_close(data_o)) pc::note_file_failure(data_o, "VORNEX.DAT");
+}
 
 }  // namespace vx::setup

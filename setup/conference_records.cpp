@@ -1,0 +1,54 @@
+#include <string_view>
+
+#include "conference_table.h"
+#include "console.h"
+#include "setup_state.h"
+#include "speaker.h"
+
+namespace vx::setup {
+
+namespace {
+
+bool wrote_since_report = false;
+
+std::uint32_t offset_of(std::int32_t number) { return static_cast<std::uint32_t>(number) * sizeof(ConfigData); }
+
+std::int32_t number_of(int pg, int rw) { return 10 * static_cast<std::int32_t>(pg) + rw - 1; }
+
+}  // namespace
+
+bool read_record(std::int32_t number) {
+    if (number < 0) return false;
+    ConfigData record;
+    pc::dos_seek(data_i, offset_of(number));
+    // A remainder shorter than a record at the end of the file is no record.
+    if (pc::dos_read(data_i, &record, sizeof record) != sizeof record) return false;
+    data = record;
+    return true;
+}
+
+void write_record(std::int32_t number) {
+    if (number < 0) return;
+    pc::dos_seek(data_o, offset_of(number));
+    pc::dos_write(data_o, std::string_view(reinterpret_cast<const char*>(&data), sizeof data));
+    wrote_since_report = true;
+}
+
+void getconfinfo(int pg, int rw) { read_record(number_of(pg, rw)); }
+
+void putconfinfo(int pg, int rw) { write_record(number_of(pg, rw)); }
+
+void report_lost_writes() {
+    // The handle keeps a failure once it happened, whichever write met it.
+    const bool lost = wrote_since_report && data_o.failed;
+    wrote_since_report = false;
+    if (!lost) return;
+    pc::gotoxy(1, 21);
+    color(white, red);
+    pc::cputs(" Error writing: VORNEX.DAT  Changes are not saved! ");
+    color(light_grey, black);
+    pc::clreol();
+    pc::sound_tone(200, 100);
+}
+
+}  // namespace vx::setup

@@ -1,0 +1,51 @@
+#pragma once
+// The conference table's routines, shared by the files that draw it, move
+// through it and change ranges of it.
+#include <cstdint>
+#include <functional>
+
+#include "records.h"
+
+namespace vx::setup {
+
+// The sixteen text colours, for `color`.
+enum TextColour {
+    black, blue, green, cyan, red, magenta, brown, light_grey,
+    dark_grey, light_blue, light_green, light_cyan, light_red, light_magenta, yellow, white,
+};
+inline constexpr int blinking = 128;
+
+// 1 while the screen on display ends at the end of the data; PgDn is refused then.
+extern std::int16_t dataeof;
+
+void configure();
+// Clears the screen and draws the fixed lines and up to 20 records of block
+// `pg` on; the row below the last record drawn.
+int showconfinfo(int pg);
+// `data` as one table row from the cursor on.
+void onscreen();
+void colline(int row);
+// The table cursor of column `col` (1-7) in `row`, and its removal.
+void go_to(int col, int row);
+void put_chr(int col, int row);
+// The record of row `rw` of the screen of block `pg`, into or from `data`.
+void getconfinfo(int pg, int rw);
+void putconfinfo(int pg, int rw);
+
+// Reads record `number` into `data`; false, `data` untouched, when the file
+// holds no whole record there.
+bool read_record(std::int32_t number);
+// Writes `data` as record `number`.
+void write_record(std::int32_t number);
+// Shows on row 21, with the tone, that a write since the last call failed.
+void report_lost_writes();
+
+// Row 21's range prompt: `label` then the first number, " to Conf#" then the last.
+struct Range {
+    std::int32_t first, last;
+};
+Range ask_range(const char* label);
+// Reads, changes and writes back every record of the range that the file holds.
+void change_range(Range range, const std::function<void(ConfigData&)>& change);
+
+}  // namespace vx::setup

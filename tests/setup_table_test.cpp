@@ -1,0 +1,517 @@
+#include <sys/resource.h>
+
+#include <array>
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "console.h"
+#include "cp437.h"
+#include "session.h"
+#include "setup.h"
+#include "setup_state.h"
+#include "test_support.h"
+
+namespace vx::test {
+namespace {
+
+constexpr std::uint8_t frame_attr = 0x0B;  // the data box frame of these tests: light cyan
+constexpr std::uint8_t cursor_attr = 0xF4;
+constexpr char cursor_char = 26;
+
+ConfigData conference(int n) { return make_record(n, ("CONF" + std::to_string(n)).c_str()); }
+
+std::string conferences(int count) {
+    std::string bytes;
+    for (int n = 0; n < count; ++n) bytes += bytes_of(conference(n));
+    return bytes;
+}
+
+std::string row_of(const pc::Screen& screen, int row) {
+    std::array<char, 80> buffer;
+    return std::string(pc::row_text(screen, row, buffer));
+}
+
+// The conference name shown in a table row.
+std::string name_on(const pc::Screen& screen, int row) {
+    std::string name = row_of(screen, row).substr(7, 13);
+    return name.substr(0, name.find(' '));
+}
+
+// The table column 1-7 under the table cursor, by where the arrow stands; 0 for none.
+int cursor_column_on(const pc::Screen& screen, int row) {
+    constexpr int columns[] = {1, 7, 21, 51, 61, 67, 73};
+    for (int col = 0; col < 7; ++col) {
+        const pc::Cell& cell = pc::cell_at(screen, columns[col], row);
+        if (cell.ch == cursor_char && cell.attr == cursor_attr) return col + 1;
+    }
+    return 0;
+}
+
+// The row of the table cursor, 0 for none.
+int cursor_row_on(const pc::Screen& screen) {
+    for (int row = 1; row <= 25; ++row)
+        if (cursor_column_on(screen, row) != 0) return row;
+    return 0;
+}
+
+std::string code(const ColourCode& field) { return std::string(field, 4); }
+
+class TableTest : public ScratchDir {
+protected:
+    void SetUp() override {
+        ScratchDir::SetUp();
+        bench = &pc::start_test();
+    }
+    void dat(const std::string& bytes) { write_bytes(dir / "VORNEX.DAT", bytes); }
+    std::string file() { return read_bytes(dir / "VORNEX.DAT"); }
+    ConfigData record(int n) { return record_from<ConfigData>(file(), static_cast<std::size_t>(n) * 99); }
+
+    // Runs the table over the keys queued on the bench.
+    void run() {
+        setup::config = ConfigFile{};
+        set_code(setup::config.DataBoxClr, "@X0B");
+        setup::configconf();
+    }
+    // Runs until the keys run out, then closes the file as a crash would not:
+    // what is in the file then is what the keys wrote, Esc's write left out.
+    void run_without_esc() {
+        setup::config = ConfigFile{};
+        set_code(setup::config.DataBoxClr, "@X0B");
+        EXPECT_THROW(setup::configconf(), pc::ScriptEnded);
+        pc::dos_close(setup::data_i);
+        pc::dos_close(setup::data_o);
+    }
+    // The screen as it was when the last key (Esc) was read.
+    const pc::Screen& last_screen() const { return bench->reads.back().screen; }
+    // The screen when the key byte `index` was read.
+    const pc::Screen& screen_at(std::size_t index) const { return bench->reads.at(index).screen; }
+
+    pc::TestBench* bench = nullptr;
+};
+
+TEST_F(TableTest, DrawsRowsFrameAndFixedLines) {
+    ConfigData third = make_record(2, "SUPPORT", "Help here", "FidoNet", 12, 3, 0);
+    set_code(third.NumberColor, "@X1E");
+    set_code(third.NameColor, "@X2A");
+    set_code(third.DescColor, "@X3B");
+    set_code(third.NetColor, "@X9F");
+    set_code(third.BltColor, "@X4C");
+    set_code(third.DirColor, "@X5D");
+    set_code(third.DoorColor, "@X6F");
+    dat(bytes_of(conference(0)) + bytes_of(conference(1)) + bytes_of(third) + conferences(7).substr(3 * 99));
+    bench->press("Esc");
+    run();
+    const pc::Screen& s = last_screen();
+
+    EXPECT_EQ(row_of(s, 3), pc::utf8_to_cp437("│   2 │SUPPORT      │Help here                    │FidoNet  │  12 │   3 │   0 │ "));
+    const struct {
+        int from, to;
+        std::uint8_t attr;
+    } spans[] = {
+        {1, 1, frame_attr}, {2, 6, 0x1E}, {7, 7, frame_attr}, {8, 20, 0x2A}, {21, 21, frame_attr},
+        {22, 50, 0x3B}, {51, 51, frame_attr}, {52, 60, 0x9F}, {61, 61, frame_attr}, {62, 66, 0x4C},
+        {67, 67, frame_attr}, {68, 72, 0x5D}, {73, 73, frame_attr}, {74, 78, 0x6F}, {79, 79, frame_attr},
+    };
+    for (const auto& span : spans)
+        for (int col = span.from; col <= span.to; ++col) EXPECT_EQ(pc::cell_at(s, col, 3).attr, span.attr) << col;
+
+    const std::string closing = pc::utf8_to_cp437("└─────┴─────────────┴─────────────────────────────┴─────────┴─────┴─────┴─────┘ ");
+    EXPECT_EQ(row_of(s, 7).substr(0, 21), pc::utf8_to_cp437("│   6 │CONF6        │"));
+    EXPECT_EQ(row_of(s, 8), closing);
+    EXPECT_EQ(pc::cell_at(s, 40, 8).attr, frame_attr);
+    for (int row = 9; row <= 21; ++row) EXPECT_EQ(row_of(s, row), std::string(80, ' ')) << row;
+
+    const struct {
+        int row;
+        std::string text;
+        std::uint8_t attr;
+    } fixed[] = {
+        {22, pc::utf8_to_cp437("│Conf#│Name         │Description                  │NetId    │Blts │Dirs │Doors│ "), 0x70},
+        {23, closing, 0x70},
+        {24, "  F1/F2=Foreground    F3/F4=Background    PgUp/PgDn=Page      \x1B\x1A\x18\x19=Move Cursor  ", 0x1F},
+        {25, "  F5=Edit Boxes       F6=Paint Confs      F7=Assign NetIDs    ESC=Quit & Save   ", 0x1F},
+    };
+    for (const auto& line : fixed) {
+        EXPECT_EQ(row_of(s, line.row), line.text) << line.row;
+        EXPECT_EQ(pc::cell_at(s, 79, line.row).attr, line.attr) << line.row;
+        EXPECT_EQ(pc::cell_at(s, 80, line.row).attr, 0x07) << "column 80 stays empty";
+    }
+    EXPECT_EQ(cursor_column_on(s, 1), 1);
+    EXPECT_EQ(cursor_row_on(s), 1);
+    EXPECT_EQ(s.cursor, pc::CursorShape::hidden);
+    // Esc leaves a cleared screen.
+    EXPECT_EQ(row_of(pc::pc_screen(), 22), std::string(80, ' '));
+}
+
+TEST_F(TableTest, RowsAndColumnsWrap) {
+    dat(conferences(7));
+    // Up from row 1, Down from row 7, Down, PgDn refused; Left from 1 and Right from 7.
+    bench->press("Up Down Down PgDn Left Right Esc");
+    run();
+    const int rows[] = {1, 7, 1, 2, 2, 2, 2};
+    const int cols[] = {1, 1, 1, 1, 1, 7, 1};
+    for (std::size_t key = 0; key < std::size(rows); ++key) {
+        const pc::Screen& s = screen_at(2 * key);
+        EXPECT_EQ(cursor_row_on(s), rows[key]) << key;
+        EXPECT_EQ(cursor_column_on(s, rows[key]), cols[key]) << key;
+        EXPECT_EQ(row_of(s, 8)[0], '\xC0') << "still the first screen after key " << key;
+    }
+    // The arrow left behind turns back into the frame.
+    EXPECT_EQ(pc::cell_at(screen_at(2), 1, 1), (pc::Cell{0xB3, frame_attr}));
+    EXPECT_EQ(pc::cell_at(screen_at(12), 73, 2), (pc::Cell{0xB3, frame_attr}));
+}
+
+TEST_F(TableTest, PagesThroughTwentyRecordsAScreen) {
+    const struct {
+        int records;
+        const char* keys;
+        int first_shown, rows_shown;
+    } cases[] = {
+        {39, "PgDn", 20, 19},
+        {39, "PgDn PgDn", 20, 19},  // the data ended on that screen
+        {45, "PgDn PgDn", 40, 5},
+        {45, "PgDn PgDn PgUp PgUp", 0, 20},
+        {45, "PgUp", 0, 20},
+        {45, "Down Down PgDn", 20, 20},  // a new page starts at row 1
+    };
+    for (const auto& test : cases) {
+        dat(conferences(test.records));
+        bench = &pc::start_test();
+        bench->press(test.keys);
+        bench->press("Esc");
+        run();
+        const pc::Screen& s = last_screen();
+        EXPECT_EQ(name_on(s, 1), "CONF" + std::to_string(test.first_shown)) << test.keys;
+        EXPECT_EQ(name_on(s, test.rows_shown), "CONF" + std::to_string(test.first_shown + test.rows_shown - 1))
+            << test.keys;
+        const char below = test.rows_shown < 20 ? '\xC0' : '\xB3';  // the closing line, or a record on row 20
+        EXPECT_EQ(row_of(s, std::min(test.rows_shown + 1, 20))[0], below) << test.keys;
+        EXPECT_EQ(cursor_row_on(s), 1) << test.keys;
+    }
+}
+
+TEST_F(TableTest, FunctionKeysStepTheWorkingColour) {
+    dat(conferences(3));
+    // After a move the colour is 7 on 0; F1 eight times, then F2 past 31.
+    bench->press("Down F1 F1 F1 F1 F1 F1 F1 F1 F2 F2 Esc");
+    run();
+    const std::uint8_t attrs[] = {0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01, 0x00, 0x8E, 0x8F, 0x00};
+    for (std::size_t n = 0; n < std::size(attrs); ++n)
+        EXPECT_EQ(pc::cell_at(screen_at(2 + 2 * n), 4, 2).attr, attrs[n]) << "after " << n << " keys";
+    EXPECT_EQ(code(record(1).NumberColor), "@X00");
+    EXPECT_EQ(code(record(0).NumberColor), "@X07");
+
+    const struct {
+        const char* keys;
+        const char* code;
+    } first_keys[] = {
+        {"Down F2", "@X08"}, {"Down F1", "@X06"}, {"Down F3", "@X77"}, {"Down F4", "@X17"},
+        {"Down F4 F4 F4 F4 F4 F4 F4", "@X77"}, {"Down F4 F4 F4 F4 F4 F4 F4 F4", "@X07"},
+        {"Down F3 F3 F3 F3 F3 F3 F3 F3", "@X07"},
+        {"Down Right Right Right F2", nullptr},  // column 4: NetColor
+    };
+    for (const auto& test : first_keys) {
+        dat(conferences(3));
+        bench = &pc::start_test();
+        bench->press(test.keys);
+        bench->press("Esc");
+        run();
+        if (test.code) {
+            EXPECT_EQ(code(record(1).NumberColor), test.code) << test.keys;
+        } else {
+            EXPECT_EQ(code(record(1).NetColor), "@X08") << test.keys;
+        }
+    }
+}
+
+TEST_F(TableTest, WritesWhenTheCursorLeavesTheRecord) {
+    const struct {
+        const char* keys;
+        bool written;  // record 0's painted name cell is in the file
+    } cases[] = {
+        {"Right F2 Down", true}, {"Right F2 Up", true}, {"Right F2 PgDn", true},
+        {"Right F2", false}, {"Right F2 Left", false}, {"Right F2 Right", false}, {"Right F2 Enter", false},
+        {"Right F2 PgUp", false},
+    };
+    for (const auto& test : cases) {
+        dat(conferences(25));
+        bench = &pc::start_test();
+        bench->press(test.keys);
+        run_without_esc();
+        EXPECT_EQ(code(record(0).NameColor), test.written ? "@X08" : "@X07") << test.keys;
+    }
+}
+
+TEST_F(TableTest, PaintingShowsAgainAfterTheFileIsRead) {
+    const struct {
+        const char* keys;
+        const char* typed;  // a range: both numbers
+    } cases[] = {
+        {"Right F2 Down Up", nullptr},
+        {"Right F2 PgDn PgUp", nullptr},
+        {"Right F2 F5", nullptr},
+        {"Right F2 F6", "5\r5\r"},
+        {"Right F2 F7", "5\r5\r"},
+    };
+    for (const auto& test : cases) {
+        dat(conferences(25));
+        bench = &pc::start_test();
+        bench->press(test.keys);
+        if (test.typed) bench->type(test.typed);
+        bench->press("Esc");
+        run();
+        // Redrawn from the file, not from the record in memory.
+        EXPECT_EQ(pc::cell_at(last_screen(), 10, 1).attr, 0x08) << test.keys;
+        EXPECT_EQ(pc::cell_at(last_screen(), 10, 2).attr, 0x07) << test.keys;
+        EXPECT_EQ(code(record(0).NameColor), "@X08") << test.keys;
+    }
+}
+
+TEST_F(TableTest, EnterEditsTextColumnsAndSoundsElsewhere) {
+    dat(conferences(3));
+    bench->press("Enter Right Enter Right Right Right Enter Right Enter Right Enter Esc");
+    run();
+    EXPECT_EQ(bench->tones, std::vector<pc::Tone>(5, pc::Tone{200, 100}));
+    EXPECT_EQ(file(), conferences(3));
+
+    dat(conferences(3));
+    bench = &pc::start_test();
+    bench->press("Down Right Right Enter");
+    bench->type("Local chat and a description too long to fit");
+    bench->press("Enter Right Enter");
+    bench->type("FidoNet");
+    bench->press("Enter Esc");
+    run();
+    // Typing on at the last cell keeps replacing it.
+    EXPECT_EQ(text_of(record(1).Descript), "Local chat and a descriptiont");
+    EXPECT_EQ(text_of(record(1).NetId), "FidoNet");
+    EXPECT_TRUE(bench->tones.empty());
+    const pc::Screen& s = last_screen();
+    EXPECT_EQ(row_of(s, 2).substr(21, 29), "Local chat and a descriptiont");
+    EXPECT_EQ(row_of(s, 2).substr(51, 10), "FidoNet  \xB3");
+    EXPECT_EQ(s.cursor, pc::CursorShape::hidden);
+    EXPECT_EQ(cursor_column_on(s, 2), 4);
+}
+
+TEST_F(TableTest, AssignsOneNetIdOverARange) {
+    const struct {
+        const char* typed;
+        int first, last;  // the conferences given the NetId
+    } cases[] = {
+        {"\r\r", 0, 0},
+        {"12\r10\r", 1, 0},
+        {"5\r999\r", 5, 19},
+        {"-3\r2\r", 0, 2},
+        {"x\r1\r", 0, 1},
+    };
+    for (const auto& test : cases) {
+        std::string bytes = conferences(20);
+        ConfigData current = make_record(3, "CONF3", "", "Fido");
+        bytes.replace(3 * 99, 99, bytes_of(current));
+        dat(bytes);
+        bench = &pc::start_test();
+        bench->press("Down Down Down F7");
+        bench->type(test.typed);
+        bench->press("Esc");
+        run();
+        const std::string after = file();
+        ASSERT_EQ(after.size(), 20u * 99) << test.typed;
+        for (int n = 0; n < 20; ++n) {
+            const bool in_range = n >= test.first && n <= test.last;
+            EXPECT_EQ(text_of(record(n).NetId), in_range ? "Fido" : n == 3 ? "Fido" : "") << test.typed << " " << n;
+            // On the screen drawn after the range, the last one included.
+            EXPECT_EQ(row_of(last_screen(), n + 1).substr(51, 4), in_range || n == 3 ? "Fido" : "    ")
+                << test.typed << " " << n;
+        }
+    }
+    EXPECT_EQ(row_of(screen_at(8), 21).substr(0, 43), "Current Net: Fido          NetID From Conf#");
+    EXPECT_EQ(pc::cell_at(screen_at(8), 22, 21).attr, 0x1F);
+    EXPECT_EQ(pc::cell_at(screen_at(8), 23, 21).attr, 0x07);
+}
+
+TEST_F(TableTest, AssigningAnEmptyNetIdEmptiesTheRange) {
+    std::string bytes;
+    for (int n = 0; n < 5; ++n) bytes += bytes_of(make_record(n, "C", "", "Fido"));
+    ConfigData current = make_record(0, "C");
+    bytes.replace(0, 99, bytes_of(current));
+    dat(bytes);
+    bench->press("F7");
+    bench->type("\r3\r");
+    bench->press("Esc");
+    run();
+    EXPECT_EQ(row_of(screen_at(2), 21).substr(0, 22), "Current Net:          ");
+    for (int n = 0; n < 4; ++n) EXPECT_EQ(text_of(record(n).NetId), "") << n;
+    EXPECT_EQ(text_of(record(4).NetId), "Fido");
+    // The NUL goes in; the bytes behind it stay.
+    EXPECT_EQ(record(1).NetId[1], 'i');
+}
+
+TEST_F(TableTest, PaintsOneColumnOverARange) {
+    const struct {
+        int records;
+        const char* keys;  // moves and colour before F6
+        const char* typed;
+        int first, last;  // painted conferences
+        std::ptrdiff_t field;
+        const char* code;
+    } cases[] = {
+        {10, "Down Up F2", "\r\r", 0, 0, offsetof(ConfigData, NumberColor), "@X08"},
+        {10, "F2", "5\r3\r", 1, 0, offsetof(ConfigData, NumberColor), "@X08"},
+        {300, "F2", "0\r9999\r", 0, 299, offsetof(ConfigData, NumberColor), "@X08"},
+        {10, "F2", "a\r1\r", 0, 1, offsetof(ConfigData, NumberColor), "@X08"},
+        {10, "Right Right Right F2", "2\r4\r", 2, 4, offsetof(ConfigData, NetColor), "@X08"},
+        {10, "Left F4", "-5\r1\r", 0, 1, offsetof(ConfigData, DoorColor), "@X17"},
+        {10, "F1 F1 F1 F1 F1 F1 F1 F1 F3 F3 F3 F3 F3 F3 F3", "3\r3\r", 3, 3, offsetof(ConfigData, NumberColor), "@X9E"},
+    };
+    for (const auto& test : cases) {
+        dat(conferences(test.records));
+        bench = &pc::start_test();
+        bench->press(test.keys);
+        bench->press("F6");
+        bench->type(test.typed);
+        bench->press("Esc");
+        run();
+        const std::string after = file();
+        ASSERT_EQ(after.size(), static_cast<std::size_t>(test.records) * 99) << test.typed;
+        for (int n = 0; n < test.records; ++n) {
+            ConfigData expected = conference(n);
+            const bool painted = n >= test.first && n <= test.last;
+            if (painted) std::memcpy(reinterpret_cast<char*>(&expected) + test.field, test.code, 5);
+            // The record under the cursor keeps its own painting too.
+            const bool current = n == 0 && std::string(test.keys).find("Down") == std::string::npos;
+            if (current && !painted) continue;
+            if (current) std::memcpy(reinterpret_cast<char*>(&expected) + test.field, test.code, 5);
+            EXPECT_EQ(bytes_of(record(n)), bytes_of(expected)) << test.keys << " / " << test.typed << " " << n;
+        }
+    }
+}
+
+TEST_F(TableTest, RangePromptAndSample) {
+    dat(conferences(3));
+    // 30 on 1: yellow on blue, blinking; the sample does not blink.
+    bench->press("F1 F1 F1 F1 F1 F1 F1 F1 F3 F3 F3 F3 F3 F3 F3 F6");
+    bench->type("1\r2\r");
+    bench->press("Esc");
+    run();
+    const pc::Screen& prompt = screen_at(32 + 2);  // the second number being edited
+    EXPECT_EQ(row_of(prompt, 21).substr(0, 49), " Current Color      Paint from Conf#1    to Conf#");
+    EXPECT_EQ(pc::cell_at(prompt, 1, 21).attr, 0x1E);
+    EXPECT_EQ(pc::cell_at(prompt, 15, 21).attr, 0x1E);
+    EXPECT_EQ(pc::cell_at(prompt, 16, 21).attr, 0x07);
+    EXPECT_EQ(pc::cell_at(prompt, 45, 21).attr, 0x07);
+    EXPECT_EQ(code(record(1).NumberColor), "@X9E");
+    EXPECT_EQ(code(record(2).NumberColor), "@X9E");
+    // The table drawn afterwards shows them, and the prompt line is gone.
+    EXPECT_EQ(pc::cell_at(last_screen(), 3, 3).attr, 0x9E);
+    EXPECT_EQ(row_of(last_screen(), 21), std::string(80, ' '));
+}
+
+TEST_F(TableTest, RangeKeepsTheRecordUnderTheCursor) {
+    dat(conferences(5));
+    bench->press("Down Right Right Enter");
+    bench->type("Edited");
+    bench->press("Enter Left Left F2 F6");
+    bench->type("0\r4\r");
+    bench->press("Esc");
+    run();
+    EXPECT_EQ(text_of(record(1).Descript), "Edited");
+    for (int n = 0; n < 5; ++n) EXPECT_EQ(code(record(n).NumberColor), "@X08") << n;
+}
+
+TEST_F(TableTest, ScreenWithoutRecords) {
+    const struct {
+        int records;
+        const char* keys;
+    } cases[] = {
+        {0, ""},
+        {20, "PgDn"},
+        {40, "PgDn PgDn"},
+    };
+    for (const auto& test : cases) {
+        const std::string tail = "tail";
+        dat(conferences(test.records) + tail);
+        bench = &pc::start_test();
+        bench->press(test.keys);
+        bench->press("F1 F2 F3 F4 F5 F6 F7 Up Down Left Right Enter PgDn Esc");
+        run();
+        EXPECT_EQ(file(), conferences(test.records) + tail) << test.keys;
+        EXPECT_TRUE(bench->tones.empty()) << test.keys;
+        const pc::Screen& s = last_screen();
+        EXPECT_EQ(row_of(s, 1).substr(0, 3), "\xC0\xC4\xC4") << test.keys;
+        EXPECT_EQ(row_of(s, 2), std::string(80, ' ')) << test.keys;
+        EXPECT_EQ(row_of(s, 21), std::string(80, ' ')) << "no range prompt: " << test.keys;
+        EXPECT_EQ(cursor_row_on(s), 0) << test.keys;
+    }
+
+    // PgUp goes back to the last screen with records, and painting works there again.
+    dat(conferences(20));
+    bench = &pc::start_test();
+    bench->press("PgDn F2 PgUp F2 Esc");
+    run();
+    EXPECT_EQ(cursor_row_on(last_screen()), 1);
+    EXPECT_EQ(name_on(last_screen(), 20), "CONF19");
+    EXPECT_EQ(code(record(0).NumberColor), "@X08");
+    EXPECT_EQ(file().size(), 20u * 99);
+}
+
+TEST_F(TableTest, RemainderAfterTheLastRecordIsNoRecord) {
+    const std::string tail(50, '\x55');
+    dat(conferences(7) + tail);
+    bench->press("Up F2 F6");
+    bench->type("0\r9999\r");
+    bench->press("Esc");
+    run();
+    EXPECT_EQ(row_of(last_screen(), 8)[0], '\xC0');
+    EXPECT_EQ(cursor_row_on(last_screen()), 7);
+    const std::string after = file();
+    ASSERT_EQ(after.size(), 7u * 99 + 50);
+    EXPECT_EQ(after.substr(7 * 99), tail);
+    for (int n = 0; n < 7; ++n) EXPECT_EQ(code(record(n).NumberColor), "@X08") << n;
+}
+
+TEST_F(TableTest, WideNumbersShiftTheirRowButNotTheCursor) {
+    std::string bytes = conferences(2);
+    bytes.replace(99, 99, bytes_of(make_record(1234, "BIG", "", "", 5, 0, 0)));
+    dat(bytes);
+    bench->press("Down Esc");
+    run();
+    EXPECT_EQ(row_of(last_screen(), 2).substr(0, 21), pc::utf8_to_cp437("\x1A 1234 │BIG          │").substr(0, 21));
+    EXPECT_EQ(cursor_column_on(last_screen(), 2), 1);
+}
+
+TEST_F(TableTest, FailedWriteIsReported) {
+    dat(conferences(7));
+    // Writes beyond byte 400 fail, as on a full disk; records 5 and 6 lie there.
+    bench->press("Down Down Down Down Down F2 Down Up Up Up Esc");
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto* previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = old;
+    limited.rlim_cur = 400;
+    setrlimit(RLIMIT_FSIZE, &limited);
+    run();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous_handler);
+
+    const auto reported = std::find_if(bench->reads.begin(), bench->reads.end(), [](const pc::KeyRead& read) {
+        return row_of(read.screen, 21).find("Error writing: VORNEX.DAT") != std::string::npos;
+    });
+    ASSERT_NE(reported, bench->reads.end());
+    EXPECT_EQ(pc::cell_at(reported->screen, 2, 21).attr, 0x4F);
+    EXPECT_EQ(bench->tones.at(0), (pc::Tone{200, 100}));
+    ASSERT_EQ(bench->failures.size(), 1u);
+    EXPECT_NE(bench->failures[0].find("VORNEX.DAT"), std::string::npos) << bench->failures[0];
+    EXPECT_EQ(file(), conferences(7)) << "nothing went past the limit";
+}
+
+TEST_F(TableTest, MissingFileIsReported) {
+    bench->press("Esc");
+    run();
+    EXPECT_EQ(bench->stdout_text, "\n\nCan't find VORNEX.DAT!\n");
+    EXPECT_TRUE(bench->reads.empty()) << "no key is awaited";
+    EXPECT_FALSE(fs::exists(dir / "VORNEX.DAT"));
+}
+
+}  // namespace
+}  // namespace vx::test
