@@ -9,7 +9,7 @@ namespace vx::setup {
 
 namespace {
 
-bool wrote_since_report = false;
+bool write_lost = false;  // since the last report
 
 std::uint32_t offset_of(std::int32_t number) { return static_cast<std::uint32_t>(number) * sizeof(ConfigData); }
 
@@ -30,8 +30,7 @@ bool read_record(std::int32_t number) {
 void write_record(std::int32_t number) {
     if (number < 0) return;
     pc::dos_seek(data_o, offset_of(number));
-    pc::dos_write(data_o, std::string_view(reinterpret_cast<const char*>(&data), sizeof data));
-    wrote_since_report = true;
+    if (!pc::dos_write(data_o, std::string_view(reinterpret_cast<const char*>(&data), sizeof data))) write_lost = true;
 }
 
 void getconfinfo(int pg, int rw) { read_record(number_of(pg, rw)); }
@@ -39,10 +38,10 @@ void getconfinfo(int pg, int rw) { read_record(number_of(pg, rw)); }
 void putconfinfo(int pg, int rw) { write_record(number_of(pg, rw)); }
 
 void report_lost_writes() {
-    // The handle keeps a failure once it happened, whichever write met it.
-    const bool lost = wrote_since_report && data_o.failed;
-    wrote_since_report = false;
-    if (!lost) return;
+    // A write that fails is also told by the writes after it: the handle keeps
+    // the failure, whichever write met it.
+    if (!write_lost) return;
+    write_lost = false;
     pc::gotoxy(1, 21);
     color(white, red);
     pc::cputs(" Error writing: VORNEX.DAT  Changes are not saved! ");

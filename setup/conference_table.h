@@ -4,15 +4,12 @@
 #include <cstdint>
 #include <functional>
 
+#include "colour_code.h"
 #include "records.h"
 
 namespace vx::setup {
 
-// The sixteen text colours, for `color`.
-enum TextColour {
-    black, blue, green, cyan, red, magenta, brown, light_grey,
-    dark_grey, light_blue, light_green, light_cyan, light_red, light_magenta, yellow, white,
-};
+// Added to a foreground for the colour routine.
 inline constexpr int blinking = 128;
 
 // 1 while the screen on display ends at the end of the data; PgDn is refused then.

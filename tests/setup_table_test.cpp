@@ -250,7 +250,7 @@ TEST_F(TableTest, PaintingShowsAgainAfterTheFileIsRead) {
     } cases[] = {
         {"Right F2 Down Up", nullptr},
         {"Right F2 PgDn PgUp", nullptr},
-        {"Right F2 F5", nullptr},
+        {"Right F2 F5 Esc", nullptr},  // Esc ends the box editor
         {"Right F2 F6", "5\r5\r"},
         {"Right F2 F7", "5\r5\r"},
     };
