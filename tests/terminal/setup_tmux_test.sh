@@ -73,6 +73,9 @@ keys 'C:\PCB\CNAMES.@@@' DC DC DC DC DC Enter
 wait_for "CNAMES.@@@ File: C:\\PCB\\CNAMES.@@@ "
 check "a field done is light red on black" same "$(cell 6 30)" "9 0 0 C"
 keys Enter 'My Board' Enter Enter Enter Enter
+wait_for "ESC=Quit & Save"
+check "first run: the table shows the scan" has "$(row 12)" "OS/2 USERS"
+keys Escape
 wait_for "You may now run VORNEX.EXE to generate the CNFN file!"
 check "first run: exit status 0" same "$(wait_rc)" 0
 check "first run: VORNEX.CFG written whole" same "$(stat -c %s "$work/c/FRESH/VORNEX.CFG")" 337

@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# The conference table of vornex-setup in a real terminal: tmux at 80 x 25,
+# keys typed with send-keys, the screen read back with capture-pane; then
+# vornex writes a menu that carries the cells painted and the texts typed.
+set -u
+bin=$(cd "$1" && pwd)
+command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/vornex-table-tmux.XXXXXX")
+socket="vornex-table-test-$$"
+tm() { tmux -L "$socket" -f "$work/tmux.conf" "$@"; }
+trap 'tm kill-server 2>/dev/null; sleep 0.2; rm -rf "$work"' EXIT
+printf 'set -g default-terminal "screen-256color"\nset -g status off\nset -g history-limit 0\n' >"$work/tmux.conf"
+
+passed=0
+failed=0
+check() {  # description, then a command that succeeds when the check holds
+    local what=$1
+    shift
+    if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $what"; fi
+}
+
+screen() { tm capture-pane -p -t t; }
+wait_for() {  # text on the screen, within 10 seconds
+    for _ in $(seq 100); do
+        screen | grep -qF -- "$1" && return 0
+        sleep 0.1
+    done
+    echo "timed out waiting for: $1"
+    screen
+    return 1
+}
+wait_rc() {  # the exit status the shell wrote, within 10 seconds
+    for _ in $(seq 100); do
+        [ -s "$work/rc" ] && { cat "$work/rc"; return 0; }
+        sleep 0.1
+    done
+    echo "no exit status"
+}
+row() { screen | sed -n "${1}p"; }
+cell() { tm capture-pane -p -e -t t | "$bin/cell-colours" "$1" "$2"; }
+same() { [[ "$1" == "$2" ]] || { printf '  got:      %s\n  expected: %s\n' "$1" "$2"; return 1; }; }
+has() { [[ "$1" == *"$2"* ]] || { printf '  got: %s\n  lacks: %s\n' "$1" "$2"; return 1; }; }
+run() { rm -f "$work/rc"; tm send-keys -t t "$1" Enter; }
+keys() { tm send-keys -t t "$@"; }
+wait_cell() {  # row, column, and the cell's colours and character as cell-colours prints them, within 10 seconds
+    for _ in $(seq 100); do
+        [[ "$(cell "$1" "$2")" == "$3" ]] && return 0
+        sleep 0.1
+    done
+    printf '  cell %s,%s is: %s\n  expected:   %s\n' "$1" "$2" "$(cell "$1" "$2")" "$3"
+    return 1
+}
+
+"$bin/make-sample-bbs" "$work/c"
+tm new-session -d -x 80 -y 25 -s t \
+    "env -i HOME=$work PATH=/usr/bin:/bin TERM=screen-256color LANG=C.UTF-8 VORNEX_DRIVE_C=$work/c PS1='vx\$ ' bash --norc --noprofile"
+wait_for 'vx$'
+run "clear; cd $work/c/VORNEX && $bin/gleantor; echo \$? >$work/rc"
+check "the sample scanned" same "$(wait_rc)" 0
+
+# Main-menu choice 2: the table of the sample in its colours.
+run "clear; $bin/vornex-setup; echo \$? >$work/rc"
+wait_for "2 - Configure Conferences"
+keys 2
+wait_for "ESC=Quit & Save"
+check "first row" has "$(row 1)" "│MAIN BOARD   │General chat and news        │"
+check "last conference on row 12" has "$(row 12)" "OS/2 USERS"
+check "closing line on row 13" has "$(row 13)" "└─────┴"
+check "table cursor blinking red on light grey" same "$(cell 1 1)" "1 7 1 →"
+check "frame in the data box colour" same "$(cell 2 1)" "12 0 0 │"
+check "name in its own colour" same "$(cell 1 8)" "11 0 0 M"
+check "head line black on light grey" same "$(cell 22 2)" "0 7 0 C"
+
+# Paint a cell; type a description and a NetId; hand the NetId on; paint a range.
+keys F2
+check "number cell dark grey at once" wait_cell 1 5 "8 0 0 0"
+keys Down Down Down Down Down Down Right Right Enter
+check "description being edited in yellow on blue" wait_cell 7 22 "11 4 0  "
+keys 'Amiga users unite' Enter Right Enter AMINET Enter
+check "description and NetId typed in place" wait_for "│AMIGA        │Amiga users unite            →AMINET   │"
+keys F7
+wait_for "Current Net: AMINET"
+keys 6 Enter 7 Enter
+check "NetId handed to the next conference" wait_for "│ATARI ST     │                             │AMINET   │"
+keys Left F2 F2
+check "description light blue" wait_cell 7 22 "12 0 0 A"
+keys F6
+wait_for "Paint from Conf#"
+keys 8 Enter 11 Enter
+check "range painted on the redrawn table" wait_cell 12 22 "12 0 0  "
+check "below the range unchanged" same "$(cell 8 22)" "7 0 0  "
+check "cursor back on the same row" same "$(cell 7 21)" "1 7 1 →"
+keys Escape
+wait_for "2 - Configure Conferences"
+keys 4
+wait_for "VORNEX is now set up!"
+check "setup exit status after the table" same "$(wait_rc)" 0
+check "VORNEX.DAT keeps its length" same "$(stat -c %s "$work/c/VORNEX/VORNEX.DAT")" $((12 * 99))
+
+run "clear; $bin/vornex; echo \$? >$work/rc"
+wait_for "All Done!"
+check "vornex exit status" same "$(wait_rc)" 0
+menu="$work/c/PCB/GEN/CNFN"
+check "painted number cell in the menu" same "$(grep -ac '@X08   0 ' "$menu")" 1
+check "typed description in its colour" same "$(grep -ac '@X09Amiga users unite  ' "$menu")" 1
+check "NetId typed and handed on" same "$(grep -ac 'AMINET   ' "$menu")" 2
+check "range of descriptions painted" same "$(grep -ac '@X09                             ' "$menu")" 4
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
