@@ -8,12 +8,16 @@ command -v tmux >/dev/null || need+=(tmux)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 [ -f /usr/include/ncursesw/curses.h ] || need+=(libncurses-dev)
 [ -d /usr/share/terminfo ] || [ -d /lib/terminfo ] || need+=(ncurses-base)
-[ ${#need[@]} -eq 0 ] && exit 0
-echo "installing: ${need[*]}"
+# Only the web page's browser test needs it; without it that test is skipped.
+command -v chromium >/dev/null || optional=chromium
 if [ "$(id -u)" -ne 0 ]; then
+  [ ${#need[@]} -eq 0 ] && exit 0
   echo "missing packages: ${need[*]} (run as root, or install them)" >&2
   exit 1
 fi
+[ -n "${optional:-}" ] && need+=("$optional")
+[ ${#need[@]} -eq 0 ] && exit 0
+echo "installing: ${need[*]}"
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq
 apt-get install -y -qq "${need[@]}" >/dev/null

@@ -19,8 +19,9 @@ std::string style_sheet() {
     std::string css =
         "body{background:#000;margin:16px}\n"
         "pre.screen{font-family:\"DejaVu Sans Mono\",\"Liberation Mono\",Consolas,\"Courier New\",monospace;"
-        "font-size:16px;line-height:1.2;width:80ch;margin:0 auto 16px;padding:0;"
+        "font-size:16px;line-height:1.125;width:80ch;margin:0 auto 16px;padding:0;"
         "background:#000;color:#aaaaaa;white-space:pre}\n"
+        "pre.screen+pre.screen{border-top:1px dashed #555555;padding-top:16px}\n"
         ".k{animation:k 1s step-end infinite}\n@keyframes k{50%{color:transparent}}\n";
     for (std::size_t i = 0; i < palette.size(); ++i) {
         css += ".f" + std::to_string(i) + "{color:" + std::string(palette[i]) + "}";
