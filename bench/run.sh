@@ -84,6 +84,8 @@ fi
 # The setup program's field editor on an 80 x 25 xterm-256color terminal: only changed cells should travel.
 mkdir -p "$work/c/SETUP"
 (cd "$work/c/SETUP" && echo "vornex-setup, field editing:  $("$bin/setup-keystrokes" "$bin/vornex-setup")")
+# The conference table over the scanned benchmark BBS, from main-menu choice 2.
+(cd "$work/c/VORNEX" && echo "vornex-setup, table:  $("$bin/setup-keystrokes" "$bin/vornex-setup" table)")
 
 # Every list in one folder: the resolver must not read that folder per name.
 one_folder() {  # layout
