@@ -1,4 +1,5 @@
 #include <string>
+#include <string_view>
 
 #include "console.h"
 #include "generator.h"
@@ -19,6 +20,12 @@ int fail(const std::string& message) {
     return 1;
 }
 
+// The message on the screen, and on standard error where and why.
+int fail(const std::string& message, const pc::DosFile& file, std::string_view dos_name) {
+    pc::note_file_failure(file, dos_name);
+    return fail(message);
+}
+
 void reset_state() {
     config = ConfigFile{};
     data = ConfigData{};
@@ -33,19 +40,19 @@ int vornex_main() {
     pc::clrscr();
     pc::out("Checking data files...\n");
     if (!pc::dos_open(data_i, "VORNEX.DAT", pc::OpenMode::read))
-        return fail("Can't open/find VORNEX.DAT            Aborting!\n");
+        return fail("Can't open/find VORNEX.DAT            Aborting!\n", data_i, "VORNEX.DAT");
     if (!pc::dos_open(config_i, "VORNEX.CFG", pc::OpenMode::read))
-        return fail("Can't open/find VORNEX.CFG            Aborting!\n");
+        return fail("Can't open/find VORNEX.CFG            Aborting!\n", config_i, "VORNEX.CFG");
     // A short file fills the leading fields; the rest stay empty.
     pc::dos_read(config_i, &config, sizeof config);
 
     const std::string path(text_of(config.CNFNLoc));
     // The new file is written beside the old one, which stays until it is complete.
     if (!pc::dos_open(eesdat, path, pc::OpenMode::replace, true))
-        return fail("\nError creating: " + path + "\n");
+        return fail("\nError creating: " + path + "\n", eesdat, path);
 
     show_progress_screen();
-    if (!mkcnfn()) return fail("\nError writing: " + path + "\n");
+    if (!mkcnfn()) return fail("\nError writing: " + path + "\n", eesdat, path);
 
     pc::textattr(0x0C);
     pc::gotoxy(1, 24);

@@ -101,11 +101,12 @@ void detail::end_run_without_input() {
     std::exit(end_program(1));
 }
 
-TestBench& start_test() {
+TestBench& start_test(std::string_view program) {
     static TestBench bench;
     bench = TestBench{};
     auto& state = detail::run_state();
     state = detail::RunState{};
+    state.program = std::string(program);
     state.route = detail::StdoutRoute::bench;
     state.bench = &bench;
     pc_screen() = Screen{};

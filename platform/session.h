@@ -81,7 +81,8 @@ struct TestBench {
 };
 
 // Headless run with a fresh screen and bench; the bench lives until the next call.
-TestBench& start_test();
+// `program` opens the lines noted for standard error, as start_program's name.
+TestBench& start_test(std::string_view program = "vornex");
 // The bench of the current test run, or nullptr in a real run.
 TestBench* test_bench();
 // Back to a real headless run, for tests of the real devices.

@@ -22,7 +22,9 @@ constexpr std::uint8_t table_text = 0x1B;  // light cyan on blue
 // The scanner reads only the six text fields and the two bytes after them.
 constexpr std::size_t settings_read = 242;
 
-bool fail(const std::string& message) {
+// The message on the screen, and on standard error where and why.
+bool fail(const std::string& message, const pc::DosFile& file, std::string_view dos_name) {
+    pc::note_file_failure(file, dos_name);
     pc::out(message);
     pc::sound_tone(1000, 500);
     return false;
@@ -96,19 +98,23 @@ bool gleantor() {
     const bool have_config = pc::dos_open(config_i, "VORNEX.CFG", pc::OpenMode::read);
     const bool init = pc::dos_open(data_i, "VORNEX.DAT", pc::OpenMode::read);
     const bool have_data = pc::dos_open(data_o, "VORNEX.DAT", pc::OpenMode::create_keep);
-    if (!have_config) return fail("\nError reading: VORNEX.DAT or VORNEX.CFG\n");
-    if (!have_data) return fail("\nError writing: VORNEX.DAT\n");
+    if (!have_config) return fail("\nError reading: VORNEX.DAT or VORNEX.CFG\n", config_i, "VORNEX.CFG");
+    if (!have_data) return fail("\nError writing: VORNEX.DAT\n", data_o, "VORNEX.DAT");
 
     pc::dos_read(config_i, &config, settings_read);
     pc::dos_close(config_i);
 
     const std::string path(text_of(config.CnamesAtLoc));
-    if (!pc::dos_open(file_cnames, path, pc::OpenMode::read)) return fail("\nError reading: " + path + "\n");
+    if (!pc::dos_open(file_cnames, path, pc::OpenMode::read))
+        return fail("\nError reading: " + path + "\n", file_cnames, path);
     Int16LE length_field{};
     const bool have_length = pc::dos_read(file_cnames, &length_field, sizeof length_field) == sizeof length_field;
     const std::int64_t rec_length = get(length_field);
     // Without a positive record length every record would lie at the same place.
-    if (have_length && rec_length <= 0) return fail("\nError reading: " + path + "\n");
+    if (have_length && rec_length <= 0) {
+        file_cnames.why = "its record length (its first two bytes) is " + std::to_string(rec_length);
+        return fail("\nError reading: " + path + "\n", file_cnames, path);
+    }
 
     pc::textattr(0x1F);
     pc::gotoxy(18, 2);
@@ -123,7 +129,7 @@ bool gleantor() {
     pc::dos_close(file_cnames);
     pc::dos_close(data_i);
     written = pc::dos_close(data_o) && written;
-    if (!written) return fail("\nError writing: VORNEX.DAT\n");
+    if (!written) return fail("\nError writing: VORNEX.DAT\n", data_o, "VORNEX.DAT");
     return true;
 }
 

@@ -33,6 +33,7 @@ bool named_before(std::unordered_set<std::string>& names, std::string_view path)
 bool open_list(pc::DosFile& list, std::string_view path, bool text) {
     if (pc::dos_open(list, path, pc::OpenMode::read, text)) return true;
     report_unopened(path);
+    pc::note_file_failure(list, path);
     return false;
 }
 

@@ -46,6 +46,7 @@ struct MenuRun {
     std::string out;
     std::vector<pc::Tone> tones;
     std::string document;  // as UTF-8, CR LF kept
+    std::vector<std::string> failures;  // the lines for standard error
 };
 
 class GeneratorTest : public ScratchDir {
@@ -64,7 +65,7 @@ protected:
         const int status = gen::vornex_main();
         const auto menu = dir / "GEN/CNFN";
         return {status, bench.stdout_text, bench.tones,
-                fs::exists(menu) ? pc::cp437_to_utf8(read_bytes(menu), false) : std::string()};
+                fs::exists(menu) ? pc::cp437_to_utf8(read_bytes(menu), false) : std::string(), bench.failures};
     }
     void SetUp() override {
         ScratchDir::SetUp();
@@ -331,25 +332,29 @@ TEST_F(GeneratorTest, ReplacesAnExistingDisplayFileCompletely) {
 TEST_F(GeneratorTest, FailuresAndTheirMessages) {
     const std::string dat_missing = "Checking data files...\nCan't open/find VORNEX.DAT            Aborting!\n";
     const std::string cfg_missing = "Checking data files...\nCan't open/find VORNEX.CFG            Aborting!\n";
+    const std::string c = dir.string();
     MenuRun result = run();
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, dat_missing);
     EXPECT_EQ(result.tones, (std::vector<pc::Tone>{{1000, 1000}}));
+    EXPECT_EQ(result.failures, std::vector<std::string>{"vornex: VORNEX.DAT (" + c + "/VORNEX.DAT): No such file or directory"});
 
     write_records({});
     result = run();
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, cfg_missing);
+    EXPECT_EQ(result.failures, std::vector<std::string>{"vornex: VORNEX.CFG (" + c + "/VORNEX.CFG): No such file or directory"});
 
     const struct {
         const char* path;
         std::size_t config_length;
-        std::string message;
+        std::string message, failure;
     } cases[] = {
-        {"C:\\GEN\\CNFN", 80, "\nError creating: \n"},             // the path lies beyond a short file
-        {"C:\\GEN", 337, "\nError creating: C:\\GEN\n"},           // a folder
-        {"Q:\\CNFN", 337, "\nError creating: Q:\\CNFN\n"},         // a drive that does not exist
-        {"C:\\NOPE\\CNFN", 337, "\nError creating: C:\\NOPE\\CNFN\n"},
+        // the path lies beyond a short file
+        {"C:\\GEN\\CNFN", 80, "\nError creating: \n", "vornex: \"\": no file name"},
+        {"C:\\GEN", 337, "\nError creating: C:\\GEN\n", "vornex: C:\\GEN (" + c + "/GEN): is a folder"},
+        {"Q:\\CNFN", 337, "\nError creating: Q:\\CNFN\n", "vornex: Q:\\CNFN: drive Q: is not mapped (set VORNEX_DRIVE_Q)"},
+        {"C:\\NOPE\\CNFN", 337, "\nError creating: C:\\NOPE\\CNFN\n", "vornex: C:\\NOPE\\CNFN: no folder NOPE in " + c},
     };
     for (const auto& test : cases) {
         ConfigFile config = sample_config();
@@ -359,6 +364,7 @@ TEST_F(GeneratorTest, FailuresAndTheirMessages) {
         EXPECT_EQ(result.status, 1) << test.path;
         EXPECT_EQ(result.out, "Checking data files...\n" + test.message);
         EXPECT_EQ(result.tones, (std::vector<pc::Tone>{{1000, 1000}}));
+        EXPECT_EQ(result.failures, std::vector<std::string>{test.failure}) << test.path;
     }
 }
 

@@ -1,3 +1,8 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <sstream>
+
 #include "cnames.h"
 #include "console.h"
 #include "scanner.h"
@@ -47,6 +52,7 @@ struct ScanRun {
     std::vector<pc::Tone> tones;
     std::vector<ConfigData> records;
     std::size_t dat_size;
+    std::vector<std::string> failures;  // the lines for standard error
 };
 
 class ScannerTest : public ScratchDir {
@@ -61,12 +67,40 @@ protected:
         write_bytes(dir / "PCB/CNAMES.@@@", cnames_file(confs, rec_length));
     }
     ScanRun scan() {
-        auto& bench = pc::start_test();
+        auto& bench = pc::start_test("gleantor");
         const int status = scan::gleantor_main();
         const std::string dat = fs::is_regular_file(dir / "VORNEX.DAT") ? read_bytes(dir / "VORNEX.DAT") : "";
         std::vector<ConfigData> records;
         for (std::size_t at = 0; at + 99 <= dat.size(); at += 99) records.push_back(record_from<ConfigData>(dat, at));
-        return {status, bench.stdout_text, bench.tones, records, dat.size()};
+        return {status, bench.stdout_text, bench.tones, records, dat.size(), bench.failures};
+    }
+    // A scan where file permissions hold: as root, in a child that gave root up.
+    ScanRun scan_unprivileged() {
+        if (geteuid() != 0) return scan();
+        fs::permissions(dir, fs::perms::all);
+        int report[2];
+        if (pipe(report) != 0) return {};
+        const pid_t child = fork();
+        if (child == 0) {
+            close(report[0]);
+            if (setgid(65534) != 0 || setuid(65534) != 0) _exit(1);
+            const ScanRun result = scan();
+            std::string text = std::to_string(result.status) + "\n";
+            for (const auto& line : result.failures) text += line + "\n";
+            _exit(write(report[1], text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 1);
+        }
+        close(report[1]);
+        std::string text;
+        char piece[4096];
+        for (ssize_t got; (got = read(report[0], piece, sizeof piece)) > 0;) text.append(piece, static_cast<std::size_t>(got));
+        close(report[0]);
+        waitpid(child, nullptr, 0);
+        ScanRun result{-1, {}, {}, {}, 0, {}};
+        std::istringstream lines(text);
+        std::string line;
+        if (std::getline(lines, line)) result.status = std::stoi(line);
+        while (std::getline(lines, line)) result.failures.push_back(line);
+        return result;
     }
 };
 
@@ -263,15 +297,19 @@ TEST_F(ScannerTest, EmptyDefinitionsScanNothing) {
 
 TEST_F(ScannerTest, FailuresLeaveTheStoredRecords) {
     const std::string stored = bytes_of(make_record(0, "KEEP", "desc"));
+    const std::string cnames = "gleantor: C:\\PCB\\CNAMES.@@@ (" + dir.string() + "/PCB/CNAMES.@@@): ";
     const struct {
         std::string cnames;
         bool config;
-        std::string message;
+        std::string message, failure;
     } cases[] = {
-        {with_length(cnames_file({{"A", "", "", ""}}), 0), true, "\nError reading: C:\\PCB\\CNAMES.@@@\n"},
-        {with_length(cnames_file({{"A", "", "", ""}}), -548), true, "\nError reading: C:\\PCB\\CNAMES.@@@\n"},
-        {"", true, "\nError reading: C:\\PCB\\CNAMES.@@@\n"},  // no file at all
-        {cnames_file({{"A", "", "", ""}}), false, "\nError reading: VORNEX.DAT or VORNEX.CFG\n"},
+        {with_length(cnames_file({{"A", "", "", ""}}), 0), true, "\nError reading: C:\\PCB\\CNAMES.@@@\n",
+         cnames + "its record length (its first two bytes) is 0"},
+        {with_length(cnames_file({{"A", "", "", ""}}), -548), true, "\nError reading: C:\\PCB\\CNAMES.@@@\n",
+         cnames + "its record length (its first two bytes) is -548"},
+        {"", true, "\nError reading: C:\\PCB\\CNAMES.@@@\n", cnames + "No such file or directory"},  // no file at all
+        {cnames_file({{"A", "", "", ""}}), false, "\nError reading: VORNEX.DAT or VORNEX.CFG\n",
+         "gleantor: VORNEX.CFG (" + dir.string() + "/VORNEX.CFG): No such file or directory"},
     };
     for (const auto& test : cases) {
         write_bytes(dir / "VORNEX.DAT", stored);
@@ -283,8 +321,26 @@ TEST_F(ScannerTest, FailuresLeaveTheStoredRecords) {
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.out, test.message + "\nAn error has occured!\n");
         EXPECT_EQ(result.tones, (std::vector<pc::Tone>{{1000, 500}}));
+        EXPECT_EQ(result.failures, std::vector<std::string>{test.failure});
         EXPECT_EQ(read_bytes(dir / "VORNEX.DAT"), stored);
     }
+}
+
+// A list that cannot be opened gets its line and counts 0; the scan goes on.
+TEST_F(ScannerTest, UnopenedListsGetAStandardErrorLine) {
+    write_bytes(dir / "PCB/SECRET.LST", std::string(96, 'd'));
+    fs::permissions(dir / "PCB/SECRET.LST", fs::perms::none);
+    write_bytes(dir / "PCB/BLT.LST", std::string(60, 'b'));
+    bbs({{"A", "C:\\PCB\\BLT.LST", "C:\\PCB\\SECRET.LST", "C:\\PCB\\GONE.LST"}, {"B", "D:\\BLT.LST", "", "C:\\PCB\\GONE.LST"}});
+    const ScanRun result = scan_unprivileged();
+    const std::string pcb = dir.string() + "/PCB/";
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.failures, (std::vector<std::string>{
+                                   "gleantor: C:\\PCB\\SECRET.LST (" + pcb + "SECRET.LST): Permission denied",
+                                   "gleantor: C:\\PCB\\GONE.LST (" + pcb + "GONE.LST): No such file or directory",
+                                   "gleantor: D:\\BLT.LST: drive D: is not mapped (set VORNEX_DRIVE_D)",
+                                   "gleantor: \"\": no file name",
+                               }));
 }
 
 TEST_F(ScannerTest, DataFileThatCannotBeWritten) {
@@ -293,6 +349,7 @@ TEST_F(ScannerTest, DataFileThatCannotBeWritten) {
     const ScanRun result = scan();
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "\nError writing: VORNEX.DAT\n\nAn error has occured!\n");
+    EXPECT_EQ(result.failures, std::vector<std::string>{"gleantor: VORNEX.DAT (" + dir.string() + "/VORNEX.DAT): is a folder"});
 }
 
 TEST_F(ScannerTest, MissingSettingsLeaveAnEmptyDataFile) {

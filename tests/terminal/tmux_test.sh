@@ -115,7 +115,7 @@ check "keys wait for a big enough terminal" same "$(row 14)" "KEYS: 121 END"
 
 # The scanner on the sample BBS.
 "$bin/make-sample-bbs" "$work/c"
-run "clear; cd $work/c/VORNEX && $bin/gleantor; echo \$? >$work/rc"
+run "clear; cd $work/c/VORNEX && $bin/gleantor 2>$work/err; echo \$? >$work/rc"
 wait_for "Error opening: C:\\PCB\\SHARE"
 sleep 0.5
 check "scanner exit status" same "$(cat "$work/rc")" 0
@@ -125,6 +125,7 @@ check "scanner totals" same "$(row 7)" "│           │ *TOTALS*              
 check "missing list reported" same "$(row 15)" "Error opening: C:\\PCB\\SHARE\\MISSING.LST"
 check "report in light red on black" same "$(cell 15 1)" "9 0 0 E"
 check "figures in light cyan on blue" same "$(cell 5 46)" "14 4 0 2"
+check "missing list on standard error" has "$(cat "$work/err")" "gleantor: C:\\PCB\\SHARE\\MISSING.LST ($work/c/PCB/SHARE/MISSING.LST): No such file or directory"
 
 # The generator after it.
 run "clear; $bin/vornex; echo \$? >$work/rc"
@@ -138,11 +139,12 @@ check "All Done! in light red on black" same "$(cell 24 1)" "9 0 0 A"
 
 # Missing data files: the messages show where standard output was.
 mkdir -p "$work/empty"
-run "clear; cd $work/empty && $bin/vornex; echo \$? >$work/rc"
+run "clear; cd $work/empty && $bin/vornex 2>$work/err; echo \$? >$work/rc"
 wait_for "Aborting!"
 sleep 0.3
 check "missing VORNEX.DAT message" same "$(screen | grep -c "^Can't open/find VORNEX.DAT            Aborting!\$")" 1
 check "missing VORNEX.DAT status" same "$(cat "$work/rc")" 1
+check "missing VORNEX.DAT on standard error" same "$(cat "$work/err")" "vornex: VORNEX.DAT ($work/empty/VORNEX.DAT): No such file or directory"
 : >"$work/empty/VORNEX.DAT"
 run "clear; $bin/vornex; echo \$? >$work/rc"
 wait_for "VORNEX.CFG            Aborting!"
