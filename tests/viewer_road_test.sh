@@ -17,8 +17,9 @@ has() { grep -qF -- "$2" <<<"$1" || { echo "  lacks: $2"; return 1; }; }
 export VORNEX_DRIVE_C="$work/c"
 (cd "$work/c/VORNEX" && "$bin/gleantor" >/dev/null && "$bin/vornex" >/dev/null) || { echo "FAILED: scan and generate"; exit 1; }
 
-shown=$("$bin/vornex-view" "$work/c/PCB/GEN/CNFN")
+shown=$("$bin/vornex-view" "$work/c/PCB/GEN/CNFN" 2>"$work/err")
 check "viewer status" test $? -eq 0
+check "every display file found" test ! -s "$work/err"
 plain=$(sed 's/\x1b\[[0-9;]*m//g' <<<"$shown")
 check "top file shown in place" has "$plain" "Welcome to the conference menu!"
 check "title box, date as the BBS shows it" grep -qE '^│    Updated: [0-9/]{8}     │  C O N F E R E N C E  │      Date: [0-9]{2}/[0-9]{2}/[0-9]{2}      │$' <<<"$plain"
@@ -39,6 +40,10 @@ check "page has no script" test "$(grep -ci '<script' <<<"$page")" -eq 0
 check "page shows the title frame" has "$page" '<span class="f11 b1">┌──────────────────────────┤</span>'
 # The top file's screen, two pages of rows, the screen a second separator leaves empty, the totals.
 check "page has one block per cleared screen" test "$(grep -c '<pre class="screen">' <<<"$page")" -eq 5
+
+rm "$work/c/PCB/GEN/CNFNTOP"
+"$bin/vornex-view" "$work/c/PCB/GEN/CNFN" >/dev/null 2>"$work/err"
+check "a missing top file told on standard error" has "$(cat "$work/err")" "vornex-view: C:\PCB\GEN\CNFNTOP: not found"
 
 "$bin/vornex-view" "$work/c/PCB/GEN/NOSUCH" >/dev/null 2>"$work/err"
 check "missing file status" test $? -eq 1

@@ -100,6 +100,7 @@ TEST_F(DisplayFileLines, MissingOnesLeaveADimNote) {
     const Document doc = view::interpret("%C:\\GEN\\NONE\r\nX", when);
     EXPECT_EQ(text_of(doc), "(C:\\GEN\\NONE: not found)\nX");
     EXPECT_EQ(colours_of(doc), "08 07");
+    EXPECT_EQ(doc.notes, std::vector<std::string>{"C:\\GEN\\NONE: not found"});
     EXPECT_EQ(text_of(view::interpret("%C:\\GEN\\FOLDER", when)), "(C:\\GEN\\FOLDER: not found)\n");
     EXPECT_NE(text_of(view::interpret("%Q:\\UNMAPPED\\X", when)).find("(Q:\\UNMAPPED\\X: "), std::string::npos);
 }

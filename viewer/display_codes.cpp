@@ -122,8 +122,9 @@ void interpret_line(Interpreter& in, std::string_view line) {
 
 void note(Interpreter& in, const std::string& text) {
     if (in.column != 0) end_line(in);
-    put_text(in, text, note_attribute);
+    put_text(in, "(" + text + ")", note_attribute);
     end_line(in);
+    in.doc.notes.push_back(text);
 }
 
 void interpret_text(Interpreter& in, std::string_view text);
@@ -149,13 +150,13 @@ void include(Interpreter& in, std::string_view spec) {
     while (!spec.empty() && (spec.back() == ' ' || spec.back() == '\r')) spec.remove_suffix(1);
     const std::string name(spec);
     const auto host = pc::to_host_path(name);
-    if (!host) return note(in, "(" + name + ": " + pc::unresolved_reason(name) + ")");
+    if (!host) return note(in, name + ": " + pc::unresolved_reason(name));
     const std::string id = identity(*host);
     if (std::find(in.shown.begin(), in.shown.end(), id) != in.shown.end())
-        return note(in, "(" + name + ": shown already, not again)");
-    if (in.shown.size() > deepest_include) return note(in, "(" + name + ": too deep, not shown)");
+        return note(in, name + ": shown already, not again");
+    if (in.shown.size() > deepest_include) return note(in, name + ": too deep, not shown");
     const auto bytes = read_whole(*host);
-    if (!bytes) return note(in, "(" + name + ": not found)");
+    if (!bytes) return note(in, name + ": not found");
     in.shown.push_back(id);
     interpret_text(in, *bytes);
     in.shown.pop_back();

@@ -35,6 +35,7 @@ struct Item {
 
 struct Document {
     std::vector<Item> items;
+    std::vector<std::string> notes;  // each dim note shown, also for standard error
 };
 
 // What the BBS puts in place of "@SYSDATE@" (MM/DD/YY) and "@SYSTIME@" (HH:MM).

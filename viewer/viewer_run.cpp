@@ -100,9 +100,15 @@ int view_main(const ViewOptions& options) {
     const auto bytes = read_display_file(options.file);
     if (!bytes) return 1;
     const Document doc = interpret_file(*bytes, options.file, pc::clock_now());
+    // A note shown before a clear is gone from the screen; standard error keeps it.
+    const auto tell_notes = [&doc] {
+        for (const auto& note : doc.notes) std::fprintf(stderr, "vornex-view: %s\n", note.c_str());
+    };
     if (options.html) {
         write_out(render_html(doc, options.file));
-        return finish_output();
+        const int status = finish_output();
+        tell_notes();
+        return status;
     }
     const bool paged = !options.no_pause && isatty(STDOUT_FILENO);
     const std::vector<std::string> pieces = render_ansi(doc, paged);
@@ -115,7 +121,9 @@ int view_main(const ViewOptions& options) {
             break;
         }
     }
-    return finish_output();
+    const int status = finish_output();
+    tell_notes();
+    return status;
 }
 
 }  // namespace vx::view
