@@ -15,19 +15,19 @@ cd "$demo/c/VORNEX"
 echo
 "$bin/vornex-view" --no-pause "$demo/c/PCB/GEN/CNFN"
 setup_line=""
-[ -x "$bin/vornex-setup" ] && setup_line="  $bin/vornex-setup       # descriptions, NetIds and colours"
+[ -x "$bin/vornex-setup" ] && setup_line="  vornex-setup        # descriptions, NetIds and colours"
 cat <<END
 
-That was the menu the sample BBS's callers would see.
-- The sample BBS is in $demo/c, mapped as drive C: by VORNEX_DRIVE_C.
-- gleantor scanned C:\\PCB\\CNAMES.@@@ into VORNEX.DAT in $demo/c/VORNEX.
-  It reported C:\\PCB\\SHARE\\MISSING.LST: that list is missing on purpose.
-- vornex wrote the menu to C:\\PCB\\GEN\\CNFN; vornex-view showed it.
+That was the menu that the sample BBS's callers would see. The sample is in
+  $demo/c
+mapped as drive C: by VORNEX_DRIVE_C. gleantor scanned its C:\\PCB\\CNAMES.@@@
+into VORNEX.DAT and reported C:\\PCB\\SHARE\\MISSING.LST, a list that is missing
+on purpose; vornex wrote the menu to C:\\PCB\\GEN\\CNFN; vornex-view showed it.
 To run each program again by hand:
   cd $demo/c/VORNEX
-  export VORNEX_DRIVE_C=$demo/c
-  $bin/gleantor
+  export VORNEX_DRIVE_C=\$(dirname "\$PWD") PATH="$bin:\$PATH"
+  gleantor
 ${setup_line:+$setup_line
-}  $bin/vornex
-  $bin/vornex-view $demo/c/PCB/GEN/CNFN
+}  vornex
+  vornex-view ../PCB/GEN/CNFN
 END

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "clock.h"
+#include "cp437.h"
 #include "render.h"
 #include "viewer.h"
 
@@ -102,7 +103,8 @@ int view_main(const ViewOptions& options) {
     const Document doc = interpret_file(*bytes, options.file, pc::clock_now());
     // A note shown before a clear is gone from the screen; standard error keeps it.
     const auto tell_notes = [&doc] {
-        for (const auto& note : doc.notes) std::fprintf(stderr, "vornex-view: %s\n", note.c_str());
+        for (const auto& note : doc.notes)
+            std::fprintf(stderr, "vornex-view: %s\n", pc::cp437_to_utf8(note, true).c_str());
     };
     if (options.html) {
         write_out(render_html(doc, options.file));
