@@ -82,6 +82,28 @@ check "vornex exit status" same "$(wait_rc)" 0
 check "menu date in the new colour" same "$(grep -c '@X08    Updated: ' "$work/c/PCB/GEN/CNFN")" 1
 check "menu title words in the new colour" same "$(grep -c '@X78    D E T A I L E D    ' "$work/c/PCB/GEN/CNFN")" 1
 
+# The same through F5 on the conference table: the totals box and the conference figure.
+run "clear; $bin/vornex-setup; echo \$? >$work/rc"
+wait_for "3 - Configure Boxes"
+keys 2
+wait_for "F5=Edit Boxes"
+keys F5
+wait_for "F5/F6=Box Foreground"
+keys Up F6
+check "totals frame dark grey at once" wait_cell 13 22 "8 0 0 ┌"
+keys F2
+check "conference figure light blue" wait_cell 20 58 "12 0 0 0"
+keys Escape
+wait_for "F5=Edit Boxes"
+keys Escape
+wait_for "3 - Configure Boxes"
+keys 4
+check "setup exit status after the table" same "$(wait_rc)" 0
+run "clear; $bin/vornex; echo \$? >$work/rc"
+wait_for "All Done!"
+check "vornex exit status" same "$(wait_rc)" 0
+check "menu totals frame in the new colour" same "$(LC_ALL=C grep -c $'^                   @X08\xda\xc4' "$work/c/PCB/GEN/CNFN")" 1
+check "menu conference figure in the new colour" same "$(LC_ALL=C grep -c $'@X09 *[0-9][0-9]* @X08\xb3' "$work/c/PCB/GEN/CNFN")" 1
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
