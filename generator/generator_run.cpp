@@ -14,6 +14,10 @@ std::int32_t totblt, totdir, totdoor;
 
 namespace {
 
+// The BBS's conference definitions stay open while the menu is written, so that
+// a display-file path naming them is refused as one naming VORNEX.DAT would be.
+pc::DosFile bbs_cnames;
+
 int fail(const std::string& message) {
     pc::out(message);
     pc::sound_tone(1000, 1000);
@@ -29,7 +33,8 @@ int fail(const std::string& message, const pc::DosFile& file, std::string_view d
 void reset_state() {
     config = ConfigFile{};
     data = ConfigData{};
-    config_i = data_i = eesdat = pc::DosFile{};
+    // A run that failed left its files open.
+    for (pc::DosFile* file : {&config_i, &data_i, &eesdat, &bbs_cnames}) pc::dos_abandon(*file);
     totblt = totdir = totdoor = 0;
 }
 
@@ -46,6 +51,7 @@ int vornex_main() {
     // A short file fills the leading fields; the rest stay empty.
     pc::dos_read(config_i, &config, sizeof config);
 
+    pc::dos_open(bbs_cnames, text_of(config.CnamesAtLoc), pc::OpenMode::read);
     const std::string path(text_of(config.CNFNLoc));
     // The new file is written beside the old one, which stays until it is complete.
     if (!pc::dos_open(eesdat, path, pc::OpenMode::replace, true))
@@ -60,6 +66,7 @@ int vornex_main() {
     pc::setcursortype(pc::CursorShape::normal);
     pc::dos_close(data_i);
     pc::dos_close(config_i);
+    pc::dos_close(bbs_cnames);
     return 0;
 }
 

@@ -21,6 +21,7 @@ namespace {
 using detail::retry_interrupted;
 
 constexpr std::size_t block = 1 << 16;        // read ahead
+constexpr std::size_t skip_block = 1 << 12;   // read ahead after a skip
 constexpr std::size_t write_block = 1 << 20;  // written out at once
 constexpr char ctrl_z = 0x1A;
 
@@ -133,7 +134,10 @@ std::size_t read_raw(DosFile& file, OpenFile& open, char* dst, std::size_t n) {
             file.pos += take;
             continue;
         }
-        open.in.resize(std::max(block, n - done));
+        // A read that skips ahead (records longer than what is read of them) reads
+        // little; one that goes on where the last ended reads a whole block.
+        const bool sequential = file.pos == end;
+        open.in.resize(std::max(sequential ? block : skip_block, n - done));
         const ssize_t got = retry_interrupted(
             [&] { return pread(open.fd, open.in.data(), open.in.size(), static_cast<off_t>(file.pos)); });
         if (got < 0) file.why = std::strerror(errno);

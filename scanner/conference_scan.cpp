@@ -34,7 +34,8 @@ void reset_state() {
     config = ConfigFile{};
     data = ConfigData{};
     cnames = CNamesAtRecord{};
-    config_i = data_i = data_o = file_cnames = pc::DosFile{};
+    // A run that failed left its files open.
+    for (pc::DosFile* file : {&config_i, &data_i, &data_o, &file_cnames}) pc::dos_abandon(*file);
     totbul = totdir = totdoor = 0;
     seen = SeenLists{};
 }

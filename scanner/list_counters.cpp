@@ -37,13 +37,14 @@ bool open_list(pc::DosFile& list, std::string_view path, bool text) {
     return false;
 }
 
-// Feeds the text-mode contents of a list to `take`, a block at a time.
+// Feeds the text-mode contents of a list to `take`, a block at a time, until
+// `take` says the count is full: a longer list changes nothing, however long.
 template <typename Take>
 void read_text_blocks(pc::DosFile& list, Take take) {
     static std::vector<char> buffer(block);
     for (;;) {
         const std::size_t got = pc::dos_read(list, buffer.data(), buffer.size());
-        if (got > 0) take(std::string_view(buffer.data(), got));
+        if (got > 0 && !take(std::string_view(buffer.data(), got))) break;
         if (got < buffer.size()) break;
     }
 }
@@ -79,7 +80,10 @@ std::int16_t rddir(std::string_view dirfile) {
     pc::DosFile list;
     if (!open_list(list, dirfile, true)) return 0;
     std::int64_t length = 0;
-    read_text_blocks(list, [&](std::string_view text) { length += static_cast<std::int64_t>(text.size()); });
+    read_text_blocks(list, [&](std::string_view text) {
+        length += static_cast<std::int64_t>(text.size());
+        return length < most * static_cast<std::int64_t>(dir_record_size);
+    });
     pc::dos_close(list);
     return stored_count(length / static_cast<std::int64_t>(dir_record_size));
 }
@@ -89,7 +93,10 @@ std::int16_t rddor(std::string_view doorfile) {
     pc::DosFile list;
     if (!open_list(list, doorfile, true)) return 0;
     DoorPieces pieces;
-    read_text_blocks(list, [&](std::string_view text) { count_door_pieces(pieces, text); });
+    read_text_blocks(list, [&](std::string_view text) {
+        count_door_pieces(pieces, text);
+        return pieces.count < most;
+    });
     pc::dos_close(list);
     return stored_count(pieces.count);
 }

@@ -1,8 +1,80 @@
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdarg>
+
 #include "dos_file.h"
+#include "run_state.h"
 #include "test_support.h"
+
+// Interposed for the whole test binary: calls that a test may see in order, and
+// make fail once with EINTR, as a signal arriving during the call would.
+namespace {
+
+std::vector<std::string>& file_calls() {
+    static std::vector<std::string> calls;
+    return calls;
+}
+bool interrupting = false;  // every other call fails with EINTR
+bool interrupted_last = false;
+
+template <typename Real>
+Real real(const char* name) {
+    return reinterpret_cast<Real>(dlsym(RTLD_NEXT, name));
+}
+
+bool interrupt_now() {
+    if (!interrupting) return false;
+    interrupted_last = !interrupted_last;
+    if (interrupted_last) errno = EINTR;
+    return interrupted_last;
+}
+
+std::string inode_of(int fd) {
+    struct stat info {};
+    return fstat(fd, &info) == 0 ? std::to_string(info.st_ino) : "?";
+}
+
+}  // namespace
+
+extern "C" int fsync(int fd) {
+    static const auto call = real<int (*)(int)>("fsync");
+    if (interrupt_now()) return -1;
+    file_calls().push_back("fsync " + inode_of(fd));
+    return call(fd);
+}
+
+extern "C" int rename(const char* from, const char* to) noexcept {
+    static const auto call = real<int (*)(const char*, const char*)>("rename");
+    struct stat info {};
+    file_calls().push_back("rename " + (stat(from, &info) == 0 ? std::to_string(info.st_ino) : "?"));
+    return call(from, to);
+}
+
+extern "C" int open(const char* path, int flags, ...) {
+    static const auto call = real<int (*)(const char*, int, ...)>("open");
+    va_list rest;
+    va_start(rest, flags);
+    const mode_t mode = (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(rest, mode_t) : 0;
+    va_end(rest);
+    if (interrupt_now()) return -1;
+    return call(path, flags, mode);
+}
+
+extern "C" ssize_t pread(int fd, void* buffer, size_t n, off_t offset) {
+    static const auto call = real<ssize_t (*)(int, void*, size_t, off_t)>("pread");
+    if (interrupt_now()) return -1;
+    return call(fd, buffer, n, offset);
+}
+
+extern "C" ssize_t pwrite(int fd, const void* buffer, size_t n, off_t offset) {
+    static const auto call = real<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
+    if (interrupt_now()) return -1;
+    return call(fd, buffer, n, offset);
+}
 
 namespace vx::test {
 namespace {
@@ -59,6 +131,142 @@ TEST_F(HandleTest, EveryReadSeesEveryEarlierWriteOfAnyHandle) {
         pc::dos_close(reader);
         pc::dos_close(writer);
     }
+}
+
+using ReplacementTest = ScratchDir;
+
+std::vector<std::string> folder_names(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool replace_with(const char* dos_name, const std::string& bytes) {
+    pc::DosFile file;
+    return pc::dos_open(file, dos_name, pc::OpenMode::replace) && pc::dos_write(file, bytes) && pc::dos_close(file);
+}
+
+TEST_F(ReplacementTest, SyncedBeforeItIsRenamedOverTheOldFile) {
+    write_bytes(dir / "MENU", "old");
+    file_calls().clear();
+    ASSERT_TRUE(replace_with("MENU", "new"));
+    struct stat info {};
+    ASSERT_EQ(stat((dir / "MENU").c_str(), &info), 0);
+    const std::string inode = std::to_string(info.st_ino);
+    const auto synced = std::find(file_calls().begin(), file_calls().end(), "fsync " + inode);
+    const auto renamed = std::find(file_calls().begin(), file_calls().end(), "rename " + inode);
+    EXPECT_NE(synced, file_calls().end()) << "the new file is synced";
+    EXPECT_LT(synced, renamed) << "before the rename";
+}
+
+TEST_F(ReplacementTest, CallsInterruptedBySignalsAreMadeAgain) {
+    write_bytes(dir / "IN.DAT", std::string(100000, 'i'));
+    write_bytes(dir / "MENU", "old");
+    pc::DosFile in, out;
+    std::string got(100000, '\0');
+    interrupting = true;
+    const bool opened = pc::dos_open(in, "IN.DAT", pc::OpenMode::read) && pc::dos_open(out, "MENU", pc::OpenMode::replace);
+    const std::size_t read = opened ? pc::dos_read(in, got.data(), got.size()) : 0;
+    const bool written = opened && pc::dos_write(out, got) && pc::dos_close(out);
+    interrupting = false;
+    pc::dos_close(in);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(read, got.size());
+    EXPECT_TRUE(written);
+    EXPECT_EQ(read_bytes(dir / "MENU"), std::string(100000, 'i'));
+}
+
+TEST_F(ReplacementTest, KeepsOwnerAndGroupWhereTheyMayBeSet) {
+    write_bytes(dir / "MENU", "old");
+    // Ids without an account are enough: only root may give a file to another owner.
+    if (chown((dir / "MENU").c_str(), 4242, 4343) != 0) GTEST_SKIP() << "only root may give a file another owner";
+    chmod((dir / "MENU").c_str(), 02754);
+    ASSERT_TRUE(replace_with("MENU", "new"));
+    struct stat info {};
+    ASSERT_EQ(stat((dir / "MENU").c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 4242u);
+    EXPECT_EQ(info.st_gid, 4343u);
+    EXPECT_EQ(info.st_mode & 07777, 02754u) << "the set-id bit survives the change of owner";
+}
+
+TEST_F(ReplacementTest, SymbolicLinkStaysAndItsTargetIsReplaced) {
+    fs::create_directories(dir / "real");
+    write_bytes(dir / "real/MENU", "old");
+    chmod((dir / "real/MENU").c_str(), 0640);
+    const struct {
+        const char* link;
+        fs::path to;
+        const char* target;
+    } cases[] = {
+        {"LINK", "real/MENU", "real/MENU"},
+        {"ABS", dir / "real/MENU", "real/MENU"},
+        {"CHAIN", "LINK", "real/MENU"},
+        {"DANGLING", "real/NEW", "real/NEW"},  // the target is created
+    };
+    for (const auto& test : cases) {
+        fs::create_symlink(test.to, dir / test.link);
+        ASSERT_TRUE(replace_with(test.link, test.link)) << test.link;
+        EXPECT_TRUE(fs::is_symlink(dir / test.link)) << test.link;
+        EXPECT_EQ(fs::read_symlink(dir / test.link), test.to) << test.link;
+        EXPECT_EQ(read_bytes(dir / test.target), test.link);
+    }
+    EXPECT_EQ(fs::status(dir / "real/MENU").permissions(), fs::perms(0640));
+    EXPECT_EQ(folder_names(dir / "real"), (std::vector<std::string>{"MENU", "NEW"}));
+}
+
+TEST_F(ReplacementTest, NewFilesTakeTheUmask) {
+    const mode_t saved = umask(0);
+    for (const mode_t mask : {mode_t{077}, mode_t{022}, mode_t{0}}) {
+        umask(mask);
+        for (const auto mode : {pc::OpenMode::replace, pc::OpenMode::create, pc::OpenMode::create_keep}) {
+            fs::remove(dir / "NEW");
+            pc::DosFile file;
+            ASSERT_TRUE(pc::dos_open(file, "NEW", mode));
+            ASSERT_TRUE(pc::dos_close(file));
+            struct stat info {};
+            stat((dir / "NEW").c_str(), &info);
+            EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask) << "umask " << mask << ", mode " << static_cast<int>(mode);
+        }
+    }
+    umask(saved);
+}
+
+TEST_F(ReplacementTest, NoNewFileIsLeftBehind) {
+    write_bytes(dir / "MENU", "old");
+    const int probe = ::open(dir.c_str(), O_TMPFILE | O_RDWR, 0600);
+    if (probe >= 0) {
+        ::close(probe);
+        pc::DosFile file;
+        ASSERT_TRUE(pc::dos_open(file, "MENU", pc::OpenMode::replace));
+        pc::dos_write(file, "new");
+        EXPECT_EQ(folder_names(dir), std::vector<std::string>{"MENU"}) << "no name until it is complete";
+        pc::dos_abandon(file);
+    }
+
+    // Where new files have names, a handled signal removes them at once.
+    pc::detail::run_state().named_replacements = true;
+    pc::DosFile file;
+    ASSERT_TRUE(pc::dos_open(file, "MENU", pc::OpenMode::replace));
+    pc::dos_write(file, "new");
+    EXPECT_EQ(folder_names(dir).size(), 2u);
+    pc::detail::remove_temporary_files();
+    EXPECT_EQ(folder_names(dir), std::vector<std::string>{"MENU"});
+    EXPECT_FALSE(pc::dos_close(file));
+    EXPECT_EQ(read_bytes(dir / "MENU"), "old");
+    pc::detail::run_state().named_replacements = false;
+}
+
+TEST_F(ReplacementTest, StaleNewFilesOfEndedRunsAreRemoved) {
+    const pid_t ended = fork();
+    if (ended == 0) _exit(0);
+    waitpid(ended, nullptr, 0);
+    const std::string stale = ".vornex-new-" + std::to_string(ended) + "-1-MENU";
+    const std::string running = ".vornex-new-" + std::to_string(getppid()) + "-1-MENU";
+    for (const std::string& name : {stale, running, std::string(".vornex-new-x-MENU"), std::string("MENU")})
+        write_bytes(dir / name, "x");
+    ASSERT_TRUE(replace_with("MENU", "new"));
+    EXPECT_EQ(folder_names(dir), (std::vector<std::string>{running, ".vornex-new-x-MENU", "MENU"}));
 }
 
 }  // namespace

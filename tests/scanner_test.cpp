@@ -145,13 +145,16 @@ TEST_F(ScannerTest, ShortRecordsTakeTheirLaterFieldsFromTheNextRecord) {
 
 TEST_F(ScannerTest, FreshScanWritesNewRecords) {
     write_bytes(dir / "PCB/BLT.LST", std::string(95, 'x'));
-    bbs({{"MAIN", "C:\\PCB\\BLT.LST", "", ""}, {"ABCDEFGHIJKLMN", "", "", ""}});
+    std::string cnames = cnames_file({{"MAIN", "C:\\PCB\\BLT.LST", "", ""}, {"", "", "", ""}});
+    cnames.replace(2 + 548, 14, "ABCDEFGHIJKLMN");  // all 14 bytes, no NUL
+    write_bytes(dir / "PCB/CNAMES.@@@", cnames);
     const ScanRun result = scan();
     ASSERT_EQ(result.records.size(), 2u);
     EXPECT_EQ(result.dat_size, 198u);
     ConfigData expected = make_record(0, "MAIN", "", "", 3, 0, 0);
     EXPECT_EQ(bytes_of(result.records[0]), bytes_of(expected));
     EXPECT_EQ(text_of(result.records[1].ConfName), "ABCDEFGHIJKLM");  // a name without NUL: 13 characters
+    EXPECT_EQ(screen_row(5).substr(14, 14), "ABCDEFGHIJKLM ");
     EXPECT_EQ(get(result.records[1].ConfNum), 1);
 }
 
@@ -224,6 +227,8 @@ TEST_F(ScannerTest, ListUnitsAndTextMode) {
         int count;
     } cases[] = {
         {"blt", "", 0}, {"blt", std::string(95, 'x'), 3}, {"blt", std::string(30 * 40000, 'x'), 32767},
+        {"blt", "\r\x1a" + std::string(58, 'x'), 2},  // byte for byte: CR and Ctrl-Z are data
+        {"dir", std::string(96 * 32768, 'd'), 32767}, {"door", std::string(32768, '\n'), 32767},
         {"dir", "", 0}, {"dir", std::string(96, 'd'), 1}, {"dir", std::string(191, 'd'), 1},
         {"dir", std::string(192, 'd'), 2}, {"dir", std::string(100, 'd') + "\r" + std::string(91, 'd'), 1},
         {"dir", std::string(96, 'd') + "\x1a" + std::string(95, 'd'), 1},
