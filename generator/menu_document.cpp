@@ -38,29 +38,31 @@ const Pieces& pieces() {
 constexpr std::string_view neutral = "@X07";
 constexpr std::string_view totals_indent = "                   ";
 
-// The text being built, written out a line or a row at a time.
+// The document as it is built, written out in blocks of many rows; once a
+// write fails nothing more is written.
 struct Pending {
-    std::array<char, 8192> bytes;
+    std::array<char, 1 << 16> bytes;
     std::size_t length = 0;
     bool ok = true;
 };
-Pending line;
-std::string bar_piece;  // what every vertical bar of the data box writes
+Pending pending;
+constexpr std::size_t longest_row = 512;
+std::array<char, 5> bar_piece;  // what every vertical bar of the data box writes: its code and the bar
 
-bool write_line() {
-    line.ok = pc::dos_write(eesdat, std::string_view(line.bytes.data(), line.length)) && line.ok;
-    line.length = 0;
-    return line.ok;
+bool write_pending() {
+    if (pending.ok && pending.length > 0) pending.ok = pc::dos_write(eesdat, std::string_view(pending.bytes.data(), pending.length));
+    pending.length = 0;
+    return pending.ok;
 }
 
 void put(const char* text, std::size_t n) {
-    if (line.length + n > line.bytes.size()) write_line();
-    if (n > line.bytes.size()) {
-        line.ok = pc::dos_write(eesdat, std::string_view(text, n)) && line.ok;
+    if (pending.length + n > pending.bytes.size()) write_pending();
+    if (n > pending.bytes.size()) {
+        if (pending.ok) pending.ok = pc::dos_write(eesdat, std::string_view(text, n));
         return;
     }
-    std::memcpy(line.bytes.data() + line.length, text, n);
-    line.length += n;
+    std::memcpy(pending.bytes.data() + pending.length, text, n);
+    pending.length += n;
 }
 
 void put(std::string_view text) { put(text.data(), text.size()); }
@@ -266,44 +268,61 @@ void page_separator() {
 
 }  // namespace
 
-void prbox() { put(bar_piece); }
+void prbox() { put(bar_piece.data(), bar_piece.size()); }
 
 namespace {
 
-// A row is built in place: it is bounded by its fields, so it always fits.
+// A row is built in place in the pending block. Every piece but the numbers
+// has a fixed width, so the copies are of constant size and need no calls.
 struct RowWriter {
     char* at;
 
-    void text(std::string_view t) {
-        std::memcpy(at, t.data(), t.size());
-        at += t.size();
-    }
-    void spaces(std::size_t n) {
-        std::memset(at, ' ', n);
-        at += n;
+    template <std::size_t N>
+    void fixed(const std::array<char, N>& piece) {
+        std::memcpy(at, piece.data(), N);
+        at += N;
     }
     void code(const ColourCode& field) {
+        // A stored code of four characters is the common case; "%4s" gives it as it is.
+        if (field[0] == '@' && field[1] != '\0' && field[2] != '\0' && field[3] != '\0') {
+            std::memcpy(at, field, 4);
+            at += 4;
+            return;
+        }
         std::array<char, 4> buffer;
-        text(cell_code_text(field, buffer));
+        const std::string_view text = cell_code_text(field, buffer);
+        std::memcpy(at, text.data(), 4);
+        at += 4;
     }
-    void bar() { text(bar_piece); }  // what prbox writes
+    void bar() { fixed(bar_piece); }  // what prbox writes
+    // A number right-aligned in `width` columns, as "%*i" writes it.
+    void number(std::int64_t value, std::size_t width) {
+        char digits[24];
+        const auto length = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
+        for (std::size_t i = length; i < width; ++i) *at++ = ' ';
+        for (std::size_t i = 0; i < length; ++i) *at++ = digits[i];
+    }
     void number_cell(std::int64_t value) {  // " %3i "
-        std::array<char, 24> buffer;
         *at++ = ' ';
-        text(number_text(value, 3, buffer));
+        number(value, 3);
         *at++ = ' ';
     }
-    void left(std::string_view t, std::size_t width) {
-        text(t);
-        if (t.size() < width) spaces(width - t.size());
+    // "%-*s" of a text field: its text, then blanks to the field's length.
+    template <std::size_t N>
+    void left(const char (&field)[N]) {
+        std::memset(at, ' ', N - 1);
+        for (std::size_t i = 0; i < N - 1 && field[i] != '\0'; ++i) at[i] = field[i];
+        at += N - 1;
     }
     void count_cell(const ColourCode& field, std::int16_t count) {
         bar();
         code(field);
-        if (count > 0)
+        if (count > 0) {
             number_cell(count);
-        else
-            spaces(5);
+        } else {
+            std::memset(at, ' ', 5);
+            at += 5;
+        }
     }
 };
 
@@ -315,34 +334,35 @@ void lineout() {
     pc::gotoxy(43, 6);
     pc::cputs(number_text(number, 5, shown));
 
-    char row[512];
-    RowWriter w{row};
+    if (pending.length + longest_row > pending.bytes.size()) write_pending();
+    RowWriter w{pending.bytes.data() + pending.length};
     w.bar();
     w.code(data.NumberColor);
     w.number_cell(number);
     w.bar();
     w.code(data.NameColor);
-    w.left(text_of(data.ConfName), 13);
+    w.left(data.ConfName);
     w.bar();
     w.code(data.DescColor);
-    w.left(text_of(data.Descript), 29);
+    w.left(data.Descript);
     w.bar();
     w.code(data.NetColor);
-    w.left(text_of(data.NetId), 9);
+    w.left(data.NetId);
     w.count_cell(data.BltColor, get(data.TotBlt));
     w.count_cell(data.DirColor, get(data.TotDir));
     w.count_cell(data.DoorColor, get(data.TotDor));
     w.bar();
-    w.text("\n");
-    put(row, static_cast<std::size_t>(w.at - row));
+    *w.at++ = '\n';
+    pending.length = static_cast<std::size_t>(w.at - pending.bytes.data());
 }
 
 bool mkcnfn() {
     const pc::DateTime now = pc::clock_now();
-    line.length = 0;
-    line.ok = true;
+    pending.length = 0;
+    pending.ok = true;
     std::array<char, 4> buffer;
-    bar_piece = std::string(cell_code_text(config.DataBoxClr, buffer)) + pieces().bar;
+    std::memcpy(bar_piece.data(), cell_code_text(config.DataBoxClr, buffer).data(), 4);
+    bar_piece[4] = pieces().bar[0];
 
     if (const auto top = text_of(config.TopFile); !top.empty()) {
         put("%");
@@ -352,11 +372,11 @@ bool mkcnfn() {
     put("@CLS@\n");
     title_box(now);
     data_box_head();
-    write_line();
 
     int lines = 11;
     std::int32_t totconf = 0;
-    while (pc::dos_read(data_i, &data, sizeof data) == sizeof data) {
+    // A write that failed ends the rows at once.
+    while (pending.ok && pc::dos_read(data_i, &data, sizeof data) == sizeof data) {
         lineout();
         ++totconf;
         totdoor += get(data.TotDor);
@@ -366,7 +386,6 @@ bool mkcnfn() {
             page_separator();
             lines = 0;
         }
-        if (line.length > line.bytes.size() / 2) write_line();
     }
 
     put_code(config.DataBoxClr);
@@ -380,7 +399,7 @@ bool mkcnfn() {
         put(bottom);
         put("\n");
     }
-    if (!write_line()) {
+    if (!write_pending()) {
         pc::dos_abandon(eesdat);
         return false;
     }

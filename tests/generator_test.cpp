@@ -1,3 +1,6 @@
+#include <sys/resource.h>
+
+#include <csignal>
 #include <regex>
 
 #include "console.h"
@@ -366,6 +369,32 @@ TEST_F(GeneratorTest, FailuresAndTheirMessages) {
         EXPECT_EQ(result.tones, (std::vector<pc::Tone>{{1000, 1000}}));
         EXPECT_EQ(result.failures, std::vector<std::string>{test.failure}) << test.path;
     }
+}
+
+// A write that fails, as on a full disk (here a file size limit), ends the
+// rows at once instead of formatting the rest of the conferences.
+TEST_F(GeneratorTest, FailedWriteEndsTheRowsAtOnce) {
+    write_config(sample_config());
+    std::vector<ConfigData> records;
+    for (std::int32_t n = 0; n < 30000; ++n) records.push_back(make_record(n, "CONF"));
+    write_records(records);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    auto* previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved;
+    limit.rlim_cur = 1 << 16;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const MenuRun result = run();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous_handler);
+
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "Checking data files...\n\nError writing: C:\\GEN\\CNFN\n");
+    ASSERT_EQ(result.failures.size(), 1u);
+    EXPECT_EQ(result.failures[0], "vornex: C:\\GEN\\CNFN (" + dir.string() + "/GEN/CNFN): File too large");
+    std::array<char, 80> buffer;
+    const std::string shown(pc::row_text(pc::pc_screen(), 6, buffer).substr(42, 5));
+    EXPECT_LT(std::stoi(shown), 20000) << "the last conference read";
 }
 
 TEST_F(GeneratorTest, EmptySettingsFileIsNoError) {
