@@ -11,6 +11,11 @@ tm() { tmux -L "$socket" -f "$work/tmux.conf" "$@"; }
 trap 'tm kill-server 2>/dev/null; sleep 0.2; rm -rf "$work"' EXIT
 printf 'set -g default-terminal "screen-256color"\nset -g status off\nset -g history-limit 0\n' >"$work/tmux.conf"
 
+# The check program under a name of this run's own, so that signals sent by
+# name reach no other test's.
+check_program="$work/pc-check"
+ln -s "$bin/pc-check" "$check_program"
+
 passed=0
 failed=0
 check() {  # description, then a command that succeeds when the check holds
@@ -33,16 +38,31 @@ row() { screen | sed -n "${1}p"; }
 cell() { tm capture-pane -p -e -t t | "$bin/cell-colours" "$1" "$2"; }
 same() { [[ "$1" == "$2" ]] || { printf '  got:      %s\n  expected: %s\n' "$1" "$2"; return 1; }; }
 has() { [[ "$1" == *"$2"* ]] || { printf '  got: %s\n  lacks: %s\n' "$1" "$2"; return 1; }; }
-start_shell() {
+start_shell() {  # bash, or the shell given, which then repairs nothing after a program
     tm new-session -d -x 80 -y 25 -s t \
-        "env -i HOME=$work PATH=/usr/bin:/bin TERM=screen-256color LANG=C.UTF-8 VORNEX_DRIVE_C=$work/c PS1='vx\$ ' bash --norc --noprofile"
+        "env -i HOME=$work PATH=/usr/bin:/bin TERM=screen-256color LANG=C.UTF-8 VORNEX_DRIVE_C=$work/c PS1='vx\$ ' ${1:-bash --norc --noprofile}"
     wait_for 'vx$'
 }
+# The cursor as tmux has it: column and row from 0, and 1 when it is visible.
+cursor() { tm display -p -t t '#{cursor_x},#{cursor_y},#{cursor_flag}'; }
+# The bytes the programs send, from here on, for what tmux does not report.
+record_sent() { : >"$work/sent"; tm pipe-pane -t t -O "cat >>$work/sent"; }
+sent() { sleep 0.3; cat -v "$work/sent"; : >"$work/sent"; }
+wait_file() {  # a file the shell writes when a run has ended, within 10 seconds
+    for _ in $(seq 100); do
+        [ -s "$1" ] && return 0
+        sleep 0.1
+    done
+    echo "no $1"
+    return 1
+}
+# Terminal modes that a shell like sh does not repair after a program.
+cooked() { wait_file "$work/modes" && grep -q ' icanon' "$work/modes" && grep -q ' echo ' "$work/modes" && ! grep -q -- '-icanon' "$work/modes"; }
 run() { tm send-keys -t t "$1" Enter; }
 
 # The platform layer: colours, glyphs, keys, and the terminal after the end.
 start_shell
-run "$bin/pc-check; echo \$? >$work/rc"
+run "$check_program; echo \$? >$work/rc"
 wait_for "Press keys; q ends."
 for key in F1 F2 F3 F4 F5 F6 F7 F8 Up Down Left Right PPage NPage Home End IC DC BSpace Enter; do
     tm send-keys -t t "$key"
@@ -61,6 +81,7 @@ check "brown on red" same "$(cell 5 7)" "3 1 0 G"
 check "yellow on brown, blinking" same "$(cell 7 31)" "11 3 1 O"
 check "white on light grey, blinking" same "$(cell 8 32)" "15 7 1 P"
 check "blue on cyan" same "$(cell 4 2)" "4 6 0 B"
+check "dark grey on black" same "$(cell 1 9)" "8 0 0 I"
 wait_for 'vx$'
 check "exit status" same "$(cat "$work/rc")" 0
 run "echo shell-echoes"
@@ -69,7 +90,7 @@ check "screen kept after the end" has "$(screen)" "KEYS: 0:59"
 check "the shell echoes typed text" same "$(screen | grep -c shell-echoes)" 2
 
 # Ctrl-C: the last screen stays and the terminal is the shell's again.
-run "clear; $bin/pc-check"
+run "clear; $check_program"
 wait_for "Press keys; q ends."
 tm send-keys -t t C-c
 wait_for 'vx$'
@@ -80,7 +101,7 @@ check "the shell echoes after Ctrl-C" same "$(screen | grep -c after-interrupt)"
 
 # A child program takes the terminal and gives it back; the screen comes back.
 mkdir -p "$work/nothing"
-run "clear; cd $work/nothing && $bin/pc-check; echo \$? >$work/rc"
+run "clear; cd $work/nothing && $check_program; echo \$? >$work/rc"
 wait_for "Press keys; q ends."
 tm send-keys -t t '!'
 wait_for "child:1"
@@ -90,19 +111,83 @@ check "screen shown again after the child" same "$(row 12)" "Press keys; q ends.
 check "child exit status" same "$(row 14)" "KEYS: child:1 END"
 wait_for 'vx$'
 
-# A crash signal or SIGTERM still gives the terminal back.
+# The cursor: a block in insert mode, an underline in overwrite mode, where
+# the program put it; hidden when hidden. The terminal's own style control
+# where it has one, else the cursor's visibility modes.
+run "clear; TERM=tmux-256color $check_program"
+wait_for "Press keys; q ends."
+record_sent
+tm send-keys -t t IC
+wait_for "KEYS: 0:82"
+check "insert mode: block cursor" has "$(sent)" '^[[1 q'
+check "insert mode: cursor after the code, visible" same "$(cursor)" "10,13,1"
+tm send-keys -t t IC
+wait_for "KEYS: 0:82 0:82"
+check "overwrite mode: underline cursor" has "$(sent)" '^[[3 q'
+check "overwrite mode: cursor after the codes" same "$(cursor)" "15,13,1"
+tm send-keys -t t DC
+wait_for "0:82 0:83"
+check "hidden cursor" same "$(cursor | cut -d, -f3)" 0
+tm send-keys -t t q
+wait_for 'vx$'
+check "the terminal's own cursor style after the end" has "$(sent)" '^[[2 q'
+check "cursor visible after the end" same "$(cursor | cut -d, -f3)" 1
+tm pipe-pane -t t
+run "clear; $check_program"
+wait_for "Press keys; q ends."
+record_sent
+tm send-keys -t t IC
+wait_for "KEYS: 0:82"
+check "no style control: the very visible cursor for insert mode" has "$(sent)" '^[[34l'
+tm pipe-pane -t t
+tm send-keys -t t q
+wait_for 'vx$'
+
+# A change that is not drawn at once is drawn when the frame interval ends,
+# also while the program goes on without reading a key.
+run "clear; $check_program"
+wait_for "Press keys; q ends."
+tm send-keys -t t w
+wait_for "KEYS: A B"
+check "the last change drawn between key reads" same "$(row 14)" "KEYS: A B"
+wait_for "KEYS: A B C"
+tm send-keys -t t q
+wait_for 'vx$'
+
+# Ctrl-C while a child program runs ends the child; the parent carries on.
+run "clear; $check_program; echo \$? >$work/rc"
+wait_for "Press keys; q ends."
+tm send-keys -t t x @
+for _ in $(seq 100); do [[ "$(row 14)" == "KEYS:" ]] && break; sleep 0.1; done
+check "the child's own screen" same "$(row 14)" "KEYS:"
+tm send-keys -t t C-c
+wait_for "child:-1"
+check "a child ended by Ctrl-C failed to run" same "$(row 14)" "KEYS: 120 child:-1"
+tm send-keys -t t q
+wait_for 'vx$'
+check "the parent's exit status after Ctrl-C in the child" same "$(cat "$work/rc")" 0
+
+# A crash signal or SIGTERM still gives the terminal back: the cursor made
+# visible again and the terminal's own style, the last screen kept.
 for signal in SEGV TERM HUP; do
-    run "clear; $bin/pc-check"
+    run "clear; TERM=tmux-256color $check_program"
     wait_for "Press keys; q ends."
-    pkill -"$signal" -f "^$bin/pc-check\$"
+    tm send-keys -t t DC
+    wait_for "KEYS: 0:83"
+    record_sent
+    pkill -"$signal" -f "^$check_program\$"
     wait_for 'vx$'
+    check "cursor style reset after SIG$signal" has "$(sent)" '^[[2 q'
+    tm pipe-pane -t t
+    check "cursor visible after SIG$signal" same "$(cursor | cut -d, -f3)" 1
+    check "screen kept after SIG$signal" has "$(screen)" "KEYS: 0:83"
     run "echo after-$signal"
     wait_for "after-$signal"
     check "the shell echoes after SIG$signal" same "$(screen | grep -c "after-$signal")" 2
 done
 
 # A terminal smaller than the PC screen is told so; a resize redraws.
-run "clear; $bin/pc-check; echo \$? >$work/rc"
+run "clear; $check_program; echo \$? >$work/rc"
 wait_for "Press keys; q ends."
 tm resize-window -t t -x 60 -y 20
 wait_for "This screen needs 80 x 25; the terminal is 60 x 20."
@@ -150,6 +235,65 @@ run "clear; $bin/vornex; echo \$? >$work/rc"
 wait_for "VORNEX.CFG            Aborting!"
 sleep 0.3
 check "missing VORNEX.CFG status" same "$(cat "$work/rc")" 1
+
+# A background run is not the terminal's: it runs as without one and ends.
+rm -f "$work/rc"
+run "clear; cd $work/c/VORNEX && $bin/vornex >$work/log 2>&1 & wait \$!; echo \$? >$work/rc"
+wait_file "$work/rc"
+check "background run: exit status" same "$(cat "$work/rc")" 0
+check "background run: its messages" same "$(cat "$work/log")" "Checking data files..."
+
+# A terminal smaller than 80 x 25: the batch programs run as without one,
+# so that every message reaches the terminal as text, the last screen too.
+tm resize-window -t t -x 80 -y 24
+rm -f "$work/rc"
+run "clear; cd $work/c/VORNEX && $bin/vornex; echo \$? >$work/rc"
+wait_for "All Done!"
+wait_file "$work/rc"
+check "80 x 24: vornex exit status" same "$(cat "$work/rc")" 0
+check "80 x 24: the messages as text" has "$(screen)" "Checking data files..."
+check "80 x 24: the last screen as text" has "$(screen)" "║ Reading Conference #   11"
+tm resize-window -t t -x 80 -y 25
+for _ in $(seq 20); do
+    run "clear; stty size"
+    sleep 0.3
+    screen | grep -q "^25 80" && break
+done
+
+# Without a usable terminal description, bytes from the data show as their
+# glyphs: a path that holds a title-setting sequence sets no title.
+mkdir -p "$work/dumb"
+cp "$work/c/VORNEX/VORNEX.DAT" "$work/c/VORNEX/VORNEX.CFG" "$work/dumb/"
+printf 'C:\\NOWHERE\\\033]0;pwned\007\000' | dd of="$work/dumb/VORNEX.CFG" bs=1 seek=80 conv=notrunc status=none
+tm select-pane -t t -T untouched
+rm -f "$work/rc"
+run "clear; cd $work/dumb && TERM=dumb $bin/vornex; echo \$? >$work/rc"
+wait_file "$work/rc"
+check "dumb terminal: exit status" same "$(cat "$work/rc")" 1
+check "dumb terminal: control bytes as glyphs" has "$(screen)" 'Error creating: C:\NOWHERE\←]0;pwned•'
+check "dumb terminal: no title set" same "$(tm display -p -t t '#{pane_title}')" untouched
+
+# Under sh, which repairs nothing: signals without a handler of their own and
+# a file-size limit leave the terminal as it was.
+tm kill-session -t t
+start_shell sh
+for signal in USR1 ALRM; do
+    rm -f "$work/modes"
+    run "clear; $check_program; stty -a >$work/modes"
+    wait_for "Press keys; q ends."
+    tm send-keys -t t DC
+    wait_for "KEYS: 0:83"
+    pkill -"$signal" -f "^$check_program\$"
+    check "terminal modes after SIG$signal under sh" cooked
+    check "cursor visible after SIG$signal under sh" same "$(cursor | cut -d, -f3)" 1
+    check "screen kept after SIG$signal under sh" has "$(screen)" "KEYS: 0:83"
+done
+rm -f "$work/modes" "$work/rc"
+run "clear; cd $work/c/VORNEX; (ulimit -f 2; exec $bin/vornex); echo \$? >$work/rc; stty -a >$work/modes"
+check "file-size limit: terminal modes under sh" cooked
+check "file-size limit: reported as a failed write" has "$(screen)" "Error writing: C:\PCB\GEN\CNFN"
+check "file-size limit: exit status" same "$(cat "$work/rc")" 1
+check "file-size limit: cursor visible" same "$(cursor | cut -d, -f3)" 1
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

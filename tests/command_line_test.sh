@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The programs' options, -q, the end of input and nohup, without a terminal:
+# every run here is in a session of its own, so none finds one.
+set -u
+bin=$(cd "$1" && pwd)
+work=$(mktemp -d "${TMPDIR:-/tmp}/vornex-options.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+passed=0
+failed=0
+check() {
+    if [[ "$2" == "$3" ]]; then passed=$((passed + 1)); else failed=$((failed + 1)); printf 'FAILED: %s\n  got:      %q\n  expected: %q\n' "$1" "$2" "$3"; fi
+}
+alone() { setsid -w "$@" </dev/null; }
+sums() { (cd "$work/c" && find . -type f | sort | xargs md5sum); }
+
+"$bin/make-sample-bbs" "$work/c"
+export VORNEX_DRIVE_C="$work/c"
+cd "$work/c/VORNEX"
+alone "$bin/gleantor" >/dev/null || { echo "gleantor failed on the sample"; exit 1; }
+alone "$bin/vornex" >/dev/null || { echo "vornex failed on the sample"; exit 1; }
+before=$(sums)
+
+declare -A usage=([vornex]="vornex [-q|--quiet]" [gleantor]="gleantor [-q|--quiet]" [vornex-setup]="vornex-setup")
+for program in vornex gleantor vornex-setup; do
+    out=$(alone "$bin/$program" --help 2>/dev/null)
+    check "$program --help status" "$?" 0
+    check "$program --help usage" "$(head -1 <<<"$out")" "Usage: ${usage[$program]}"
+    out=$(alone "$bin/$program" --version 2>/dev/null)
+    check "$program --version status" "$?" 0
+    check "$program --version text" "${out% *}" "$program"
+    for bad in --bogus -x extra; do
+        err=$(alone "$bin/$program" "$bad" 2>&1 >/dev/null)
+        check "$program $bad status" "$?" 2
+        check "$program $bad message" "$(head -1 <<<"$err")" "$program: unknown argument '$bad'"
+    done
+done
+check "options touched no file" "$(sums)" "$before"
+
+# Nothing at all is written in a folder without data files either.
+mkdir "$work/empty"
+(cd "$work/empty" && alone "$bin/gleantor" --help >/dev/null && alone "$bin/vornex" --bad 2>/dev/null)
+check "an empty folder stays empty" "$(ls -A "$work/empty")" ""
+
+# -q: silent on success, everything on failure.
+out=$(alone "$bin/vornex" -q)
+check "vornex -q status" "$?" 0
+check "vornex -q is silent on success" "$out" ""
+out=$(alone "$bin/gleantor" --quiet)
+check "gleantor --quiet status" "$?" 0
+check "gleantor --quiet is silent on success" "$out" ""
+out=$(cd "$work/empty" && alone "$bin/vornex" -q)
+check "vornex -q status on failure" "$?" 1
+check "vornex -q shows the failure" "$out" $'Checking data files...\nCan\'t open/find VORNEX.DAT            Aborting!'
+
+# Input that has ended ends an interactive run, with a line on standard error.
+err=$(alone "$bin/pc-check" 2>&1 >/dev/null)
+check "input ended: status" "$?" 1
+check "input ended: message" "$err" "pc-check: standard input has ended; the run ends"
+
+# A signal ignored at the start stays ignored: nohup outlives SIGHUP.
+# (The check program under a name of this run's own, for pkill.)
+ln -s "$bin/pc-check" "$work/pc-check"
+(sleep 1; echo q) | setsid nohup "$work/pc-check" >"$work/nohup.out" 2>&1 &
+job=$!
+sleep 0.4
+pkill -HUP -f "^$work/pc-check\$"
+wait "$job"
+check "nohup and SIGHUP: status" "$?" 0
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
