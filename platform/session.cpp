@@ -38,6 +38,28 @@ std::string screen_as_text(const Screen& screen) {
     return text;
 }
 
+// A line for a terminal: its control bytes show as their glyphs, so that a
+// name from the data cannot send the terminal a control sequence.
+std::string without_controls(std::string_view line) {
+    std::string shown;
+    for (const char c : line) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F)
+            shown += cp437_to_utf8(std::string_view(&c, 1), true);
+        else
+            shown += c;
+    }
+    return shown;
+}
+
+void write_failure_lines() {
+    auto& state = detail::run_state();
+    const bool terminal = isatty(STDERR_FILENO) == 1;
+    for (const auto& line : state.failures)
+        std::fprintf(stderr, "%s\n", terminal ? without_controls(line).c_str() : line.c_str());
+    state.failures.clear();
+}
+
 void finish_standard_output(int status) {
     auto& state = detail::run_state();
     if (state.stdout_terminal) detail::write_stdout(screen_as_text(pc_screen()));
@@ -86,8 +108,7 @@ int end_program(int status) {
         state.terminal = false;
     }
     if (state.route == detail::StdoutRoute::real) finish_standard_output(status);
-    for (const auto& line : state.failures) std::fprintf(stderr, "%s\n", line.c_str());
-    state.failures.clear();
+    write_failure_lines();
     if (state.stdout_failed) {
         std::fprintf(stderr, "%s: standard output could not be written\n", state.program.c_str());
         return 1;

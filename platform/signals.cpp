@@ -8,9 +8,6 @@
 
 namespace pc::detail {
 
-// Until the file layer provides its own, there is nothing to remove.
-__attribute__((weak)) void remove_temporary_files() {}
-
 namespace {
 
 // Every signal whose default action ends the process, but SIGKILL.

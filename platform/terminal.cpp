@@ -10,6 +10,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -51,10 +52,11 @@ struct TerminalState {
     CursorShape cursor_sent = CursorShape::normal;
     bool cursor_sent_valid = false;
     bool suspended = false;
-    // What a signal handler writes, which may not call curses: a fixed buffer
+    // What a signal handler writes, which may not call curses: fixed buffers
     // so that the handler never reads memory that is being reallocated.
     std::array<char, 256> restore{};
     std::size_t restore_length = 0;
+    std::array<std::array<char, 24>, screen_rows> row_starts{};  // the cursor to the start of each row
 };
 
 TerminalState state;
@@ -114,11 +116,37 @@ void prepare_cursor_styles() {
     state.styles.reset = capability("Se");
 }
 
-// Attributes off, the cursor visible in the terminal's own style, and at the
-// start of the PC screen's last row, as the end of a run leaves them.
+// A row shows nothing when it holds blanks on black only.
+bool row_in_use(const ScreenImage& image, int row) {
+    const auto* first = image.begin() + row * screen_cols;
+    return std::any_of(first, first + screen_cols, [](const Cell& cell) {
+        return (cell.ch != ' ' && cell.ch != 0) || (cell.attr & 0x70) != 0;
+    });
+}
+
+// The row below the last one that shows something, where the shell goes on;
+// the last row when the screen is full.
+int row_after_content(const ScreenImage& image) {
+    int row = screen_rows;
+    while (row > 0 && !row_in_use(image, row - 1)) --row;
+    return std::min(row, screen_rows - 1);
+}
+
+void send_row_start(int row) {
+    std::fputs(state.row_starts[static_cast<std::size_t>(row)].data(), state.tty);
+    std::fflush(state.tty);
+}
+
+// Attributes off and the cursor visible in the terminal's own style, as the
+// end of a run leaves them.
 void prepare_restore() {
+    state.row_starts = {};
+    for (int row = 0; row < screen_rows && cursor_address != nullptr; ++row) {
+        const std::string move = tiparm(cursor_address, row, 0);
+        auto& start = state.row_starts[static_cast<std::size_t>(row)];
+        if (move.size() < start.size()) std::memcpy(start.data(), move.c_str(), move.size() + 1);
+    }
     std::string bytes;
-    if (cursor_address != nullptr) bytes += tiparm(cursor_address, screen_rows - 1, 0);
     for (const char* cap : {exit_attribute_mode, cursor_normal}) {
         if (cap != nullptr) bytes += cap;
     }
@@ -338,7 +366,7 @@ void close() {
     curs_set(1);
     endwin();
     if (!state.styles.reset.empty()) tputs(state.styles.reset.c_str(), 1, put_tty);
-    std::fflush(state.tty);
+    send_row_start(state.shown_valid ? row_after_content(state.shown) : screen_rows - 1);
     delscreen(state.screen);
     state.screen = nullptr;
     release_tty();
@@ -360,6 +388,8 @@ void restore_from_signal() {
         if (drawer == 0 || drawer == self) break;
         nanosleep(&pause, nullptr);
     }
+    const auto& start = state.row_starts[static_cast<std::size_t>(state.shown_valid ? row_after_content(state.shown) : screen_rows - 1)];
+    (void)!write(state.fd, start.data(), std::strlen(start.data()));
     (void)!write(state.fd, state.restore.data(), state.restore_length);
     tcsetattr(state.fd, TCSANOW, &state.shell_modes);
 }
