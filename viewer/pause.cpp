@@ -3,6 +3,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 
 #include "viewer.h"
@@ -17,23 +18,42 @@ constexpr char escape = 27;
 constexpr const char* save_cursor = "\x1b" "7";
 constexpr const char* restore_and_erase = "\x1b" "8\x1b[0m\x1b[K";
 
+// What a signal handler needs to give the terminal back during a pause.
+volatile std::sig_atomic_t raw_tty = -1;
+termios saved{};
+
+void give_back_and_leave(int signal_number) {
+    if (raw_tty >= 0) tcsetattr(raw_tty, TCSANOW, &saved);
+    constexpr char reset[] = "\x1b[0m\n";
+    [[maybe_unused]] const ssize_t ignored = write(STDOUT_FILENO, reset, sizeof reset - 1);
+    _exit(128 + signal_number);
+}
+
 int read_one_key(int tty) {
-    termios saved{};
     if (tcgetattr(tty, &saved) != 0) return -1;
     termios raw = saved;
     // Without ISIG a Ctrl-C arrives as a key, so the terminal is never left raw.
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    if (tcsetattr(tty, TCSAFLUSH, &raw) != 0) return -1;
+    raw_tty = tty;
+    if (tcsetattr(tty, TCSAFLUSH, &raw) != 0) {
+        raw_tty = -1;
+        return -1;
+    }
     char key = 0;
     const ssize_t got = read(tty, &key, 1);
     // The rest of an arrow key's sequence must not answer the next pause.
     tcsetattr(tty, TCSAFLUSH, &saved);
+    raw_tty = -1;
     return got == 1 ? static_cast<unsigned char>(key) : -1;
 }
 
 }  // namespace
+
+void guard_terminal() {
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal_number, give_back_and_leave);
+}
 
 bool pause_for_key(const std::string& prompt) {
     const int tty = open("/dev/tty", O_RDWR | O_NOCTTY);

@@ -21,4 +21,8 @@ int view_main(const ViewOptions& options);
 // chose to stop (q, Esc or Ctrl-C). Without a terminal to ask, goes on.
 bool pause_for_key(const std::string& prompt);
 
+// From now on Ctrl-C, SIGTERM or SIGHUP give the terminal back as it was
+// (modes and colours) before the viewer ends.
+void guard_terminal();
+
 }  // namespace vx::view

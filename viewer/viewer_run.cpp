@@ -112,7 +112,9 @@ int view_main(const ViewOptions& options) {
         tell_notes();
         return status;
     }
-    const bool paged = !options.no_pause && isatty(STDOUT_FILENO);
+    const bool terminal = isatty(STDOUT_FILENO);
+    const bool paged = !options.no_pause && terminal;
+    if (terminal) guard_terminal();
     const std::vector<std::string> pieces = render_ansi(doc, paged);
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         if (!write_out(pieces[i])) break;

@@ -96,6 +96,15 @@ wait_for "next"
 check "prompt wiped, line continued" same "$(screen | grep -c "^beforeafter$")" 1
 check "inline pause: exit status" same "$(wait_rc)" 0
 
+# SIGTERM at a pause: the terminal's modes are given back before the shell
+# sees them again (stty runs first, so readline cannot mend them for us).
+run "clear; sh -c 'echo \$\$ >$work/pid; exec $bin/vornex-view $menu'; echo \$? >$work/rc; stty -a >$work/stty"
+wait_for "-- More --"
+kill -TERM "$(cat "$work/pid")"
+check "SIGTERM: status of the signal" same "$(wait_rc)" 143
+sleep 0.2
+check "SIGTERM: echo and line mode back" same "$(grep -o -w -e '-\?echo' -e '-\?icanon' "$work/stty" | sort | tr '\n' ' ')" "echo icanon "
+
 # --no-pause runs through to the end without a key.
 run "clear; $bin/vornex-view --no-pause $menu; echo \$? >$work/rc"
 check "--no-pause: exit status" same "$(wait_rc)" 0
