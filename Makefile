@@ -32,7 +32,7 @@ fuzz: deps
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz -j $(JOBS)
 
-# A release build of its own, stripped on the way in.
+# A release build of the four programs alone, stripped on the way in.
 install: deps
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release -j $(JOBS)
