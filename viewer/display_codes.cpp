@@ -38,7 +38,7 @@ constexpr std::array<CodeWord, 4> code_words = {{
 struct Interpreter {
     pc::DateTime now;
     Document doc;
-    Item row;                         // the row being written, from column row_start
+    Item row;                         // the row being written, since its line began or a pause cut it
     int column = 0;                   // where the next character lands, 0-79, or 80 when the row is full
     std::uint8_t attr = neutral_attribute;
     std::vector<std::string> shown;   // host paths of the files being shown, outermost first
@@ -146,9 +146,9 @@ std::string identity(const std::string& host_path) {
 }
 
 // A "%" line: the display file it names, in its place.
-void include(Interpreter& in, std::string_view spec) {
-    while (!spec.empty() && (spec.back() == ' ' || spec.back() == '\r')) spec.remove_suffix(1);
-    const std::string name(spec);
+void include(Interpreter& in, std::string_view dos_name) {
+    while (!dos_name.empty() && (dos_name.back() == ' ' || dos_name.back() == '\r')) dos_name.remove_suffix(1);
+    const std::string name(dos_name);
     const auto host = pc::to_host_path(name);
     if (!host) return note(in, name + ": " + pc::unresolved_reason(name));
     const std::string id = identity(*host);

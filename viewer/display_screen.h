@@ -47,7 +47,7 @@ std::string shown_time(const pc::DateTime& now);
 // case; anything else that starts with "@" is text. A line that starts with
 // "%" is replaced by the display file it names, found by its DOS name; a name
 // that resolves to no readable file, or to a file already being shown, leaves
-// a dim note instead. LF or CR LF ends a line, a lone CR returns to column 1,
+// a dim note instead. LF ends a line and CR is dropped, as in DOS text mode;
 // Ctrl-Z ends the text, tab steps to the next multiple of 8, other control
 // bytes show as their glyphs. Rows wrap at 80 columns.
 Document interpret(std::string_view text, const pc::DateTime& now);
