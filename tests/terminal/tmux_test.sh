@@ -47,7 +47,14 @@ start_shell() {  # bash, or the shell given, which then repairs nothing after a 
 cursor() { tm display -p -t t '#{cursor_x},#{cursor_y},#{cursor_flag}'; }
 # The bytes the programs send, from here on, for what tmux does not report.
 record_sent() { : >"$work/sent"; tm pipe-pane -t t -O "cat >>$work/sent"; }
-sent() { sleep 0.3; cat -v "$work/sent"; : >"$work/sent"; }
+sent() {  # the bytes sent so far hold the given ones, within 5 seconds; then starts afresh
+    for _ in $(seq 50); do
+        [[ "$(cat -v "$work/sent")" == *"$1"* ]] && { : >"$work/sent"; return 0; }
+        sleep 0.1
+    done
+    printf '  sent: %s\n  lacks: %s\n' "$(cat -v "$work/sent")" "$1"
+    return 1
+}
 wait_file() {  # a file the shell writes when a run has ended, within 10 seconds
     for _ in $(seq 100); do
         [ -s "$1" ] && return 0
@@ -119,18 +126,18 @@ wait_for "Press keys; q ends."
 record_sent
 tm send-keys -t t IC
 wait_for "KEYS: 0:82"
-check "insert mode: block cursor" has "$(sent)" '^[[1 q'
+check "insert mode: block cursor" sent '^[[1 q'
 check "insert mode: cursor after the code, visible" same "$(cursor)" "10,13,1"
 tm send-keys -t t IC
 wait_for "KEYS: 0:82 0:82"
-check "overwrite mode: underline cursor" has "$(sent)" '^[[3 q'
+check "overwrite mode: underline cursor" sent '^[[3 q'
 check "overwrite mode: cursor after the codes" same "$(cursor)" "15,13,1"
 tm send-keys -t t DC
 wait_for "0:82 0:83"
 check "hidden cursor" same "$(cursor | cut -d, -f3)" 0
 tm send-keys -t t q
 wait_for 'vx$'
-check "the terminal's own cursor style after the end" has "$(sent)" '^[[2 q'
+check "the terminal's own cursor style after the end" sent '^[[2 q'
 check "cursor visible after the end" same "$(cursor | cut -d, -f3)" 1
 tm pipe-pane -t t
 run "clear; $check_program"
@@ -138,7 +145,7 @@ wait_for "Press keys; q ends."
 record_sent
 tm send-keys -t t IC
 wait_for "KEYS: 0:82"
-check "no style control: the very visible cursor for insert mode" has "$(sent)" '^[[34l'
+check "no style control: the very visible cursor for insert mode" sent '^[[34l'
 tm pipe-pane -t t
 tm send-keys -t t q
 wait_for 'vx$'
@@ -177,7 +184,7 @@ for signal in SEGV TERM HUP; do
     record_sent
     pkill -"$signal" -f "^$check_program\$"
     wait_for 'vx$'
-    check "cursor style reset after SIG$signal" has "$(sent)" '^[[2 q'
+    check "cursor style reset after SIG$signal" sent '^[[2 q'
     tm pipe-pane -t t
     check "cursor visible after SIG$signal" same "$(cursor | cut -d, -f3)" 1
     check "screen kept after SIG$signal" has "$(screen)" "KEYS: 0:83"
@@ -267,11 +274,14 @@ cp "$work/c/VORNEX/VORNEX.DAT" "$work/c/VORNEX/VORNEX.CFG" "$work/dumb/"
 printf 'C:\\NOWHERE\\\033]0;pwned\007\000' | dd of="$work/dumb/VORNEX.CFG" bs=1 seek=80 conv=notrunc status=none
 tm select-pane -t t -T untouched
 rm -f "$work/rc"
+record_sent
 run "clear; cd $work/dumb && TERM=dumb $bin/vornex; echo \$? >$work/rc"
 wait_file "$work/rc"
 check "dumb terminal: exit status" same "$(cat "$work/rc")" 1
 check "dumb terminal: control bytes as glyphs" has "$(screen)" 'Error creating: C:\NOWHERE\←]0;pwned•'
 check "dumb terminal: no title set" same "$(tm display -p -t t '#{pane_title}')" untouched
+check "dumb terminal: the error tone" sent '^G'
+tm pipe-pane -t t
 
 # Under sh, which repairs nothing: signals without a handler of their own and
 # a file-size limit leave the terminal as it was.
