@@ -2,6 +2,7 @@
 #include "colour.h"
 #include "colour_code.h"
 #include "console.h"
+#include "session.h"
 #include "setup.h"
 #include "setup_state.h"
 
@@ -34,7 +35,12 @@ int first_run() {
     }
     color(light_grey, black);
     pc::clrscr();
-    if (gleantor() != 0) return failed_step("run: GLEANTOR.EXE");
+    if (const int status = gleantor(); status != 0) {
+        // The scanner's own report went with its screen; the sysop needs a way back to it.
+        pc::note_failure(status < 0 ? "gleantor beside vornex-setup did not start or was stopped"
+                                    : "gleantor could not scan: run gleantor in this folder to see why");
+        return failed_step("run: GLEANTOR.EXE");
+    }
     configconf();
     return closing_messages();
 }

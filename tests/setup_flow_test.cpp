@@ -46,6 +46,8 @@ TEST_F(SetupRun, FirstRunEndsWhenTheScanFails) {
         bench.press(six_enters);
         EXPECT_EQ(run(), 1) << "scanner status " << status;
         EXPECT_EQ(bench.stdout_text, std::string(checking) + scan_failed);
+        ASSERT_EQ(bench.failures.size(), 1u) << "the scanner's report is gone with its screen";
+        EXPECT_NE(bench.failures[0].find("gleantor"), std::string::npos);
         EXPECT_EQ(cfg().size(), sizeof(ConfigFile)) << "the settings stay for the next run";
         fs::remove(dir / "VORNEX.CFG");
     }
