@@ -7,7 +7,8 @@ namespace vx::setup {
 int setup_main();
 // Runs GLEANTOR beside this program; its exit status, or -1 when it cannot start.
 int gleantor();
-void mainmenu();
+// The main menu; false when the settings typed last into the form could not be saved.
+bool mainmenu();
 void showmm();
 
 // The one field editor: edits `info` (a buffer of `length` bytes) in place on

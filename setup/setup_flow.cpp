@@ -53,8 +53,9 @@ int setup_main() {
     pc::clrscr();
     pc::out("Checking data files...\n");
     if (!pc::dos_open(config_i, "VORNEX.CFG", pc::OpenMode::read)) return first_run();
-    mainmenu();
-    return closing_messages();
+    const bool saved = mainmenu();
+    const int status = closing_messages();
+    return saved ? status : 1;
 }
 
 }  // namespace vx::setup

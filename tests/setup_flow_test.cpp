@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <string>
 
 #include "console.h"
@@ -126,6 +128,45 @@ TEST_F(SetupRun, MenuChoicesComeBackToTheMenu) {
     EXPECT_EQ(bench.reads[8].screen.cursor, pc::CursorShape::hidden) << "in the box editor";
     EXPECT_EQ(bench.reads[9].screen.cursor, pc::CursorShape::normal) << "after the box editor";
     EXPECT_EQ(get(record_from<ConfigFile>(cfg()).Totals), 1);
+}
+
+// Files limited to a few bytes, as a full disk would do, and for root too.
+class TinyFiles {
+public:
+    TinyFiles() {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit tiny = saved_;
+        tiny.rlim_cur = 64;
+        setrlimit(RLIMIT_FSIZE, &tiny);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+    }
+    ~TinyFiles() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+    TinyFiles(const TinyFiles&) = delete;
+    TinyFiles& operator=(const TinyFiles&) = delete;
+
+private:
+    rlimit saved_{};
+    void (*previous_)(int) = SIG_DFL;
+};
+
+TEST_F(SetupRun, MenuRunEndsWithStatusOneWhenTheFormCouldNotSave) {
+    ConfigFile saved{};
+    set_text(saved.BBSName, "The Board");
+    write_bytes(dir / "VORNEX.CFG", bytes_of(saved));
+    bench.press("1");
+    bench.press(six_enters);
+    bench.press("Space 4");  // the report's key, then leave
+    int status = 0;
+    {
+        const TinyFiles full_disk;
+        status = run();
+    }
+    EXPECT_EQ(status, 1) << "the settings typed were lost";
+    EXPECT_EQ(bench.failures.size(), 1u);
+    EXPECT_EQ(std::string(record_from<ConfigFile>(cfg()).BBSName), "The Board") << "the old settings stay";
 }
 
 }  // namespace
