@@ -41,8 +41,8 @@ menu_floor() {
 export -f scan_floor menu_floor
 export work
 
-"$bin/gleantor" </dev/null >/dev/null
-"$bin/vornex" </dev/null >/dev/null
+"$bin/gleantor" </dev/null >/dev/null 2>&1  # the benchmark BBS names missing lists on purpose
+"$bin/vornex" </dev/null >/dev/null 2>&1
 echo "$(wc -l <"$work/lists") list files, VORNEX.DAT $(stat -c %s VORNEX.DAT) bytes, menu $(stat -c %s "$work/c/BBS/CNFN") bytes"
 
 report() {  # label, program time, floor time
@@ -92,7 +92,7 @@ one_folder() {  # layout
     local layout=$1 small large floor
     for n in 16384 65535; do
         "$bin/make-bench-bbs" "$work/$layout$n" "$n" "$layout"
-        (cd "$work/$layout$n/VORNEX" && VORNEX_DRIVE_C="$work/$layout$n" "$bin/gleantor" </dev/null >/dev/null)
+        (cd "$work/$layout$n/VORNEX" && VORNEX_DRIVE_C="$work/$layout$n" "$bin/gleantor" </dev/null >/dev/null 2>&1)
     done
     small=$(cd "$work/${layout}16384/VORNEX" && VORNEX_DRIVE_C="$work/${layout}16384" TERM= median_ms "$bin/gleantor")
     large=$(cd "$work/${layout}65535/VORNEX" && VORNEX_DRIVE_C="$work/${layout}65535" TERM= median_ms "$bin/gleantor")
