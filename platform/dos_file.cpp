@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -106,23 +107,33 @@ bool flush_out(OpenFile& file) {
     return !file.failed;
 }
 
-// Another handle's pending writes are part of what this one reads.
-void flush_file(const OpenFile& file) {
-    for (const auto& entry : open_files())
-        if (same_file(*entry, file)) flush_out(*entry);
+bool overlaps(std::uint64_t a, std::size_t a_size, std::uint64_t b, std::size_t b_size) {
+    return a < b + b_size && b < a + a_size;
 }
 
-// Bytes about to change at [from, from + n) are no longer what any handle read ahead.
-void drop_read_ahead(const OpenFile& file, std::uint64_t from, std::size_t n) {
+// Pending writes of any handle on the file that lie in [from, from + n) go out
+// before those bytes are read from the file.
+void flush_range(const OpenFile& file, std::uint64_t from, std::size_t n) {
+    for (const auto& entry : open_files())
+        if (same_file(*entry, file) && overlaps(entry->out_start, entry->out.size(), from, n)) flush_out(*entry);
+}
+
+void flush_file(const OpenFile& file) { flush_range(file, 0, SIZE_MAX); }
+
+// Bytes written at `from` are copied into what every handle on the file read
+// ahead, so that the read-ahead stays the file as the program wrote it.
+void patch_read_ahead(const OpenFile& file, std::uint64_t from, std::string_view bytes) {
     for (const auto& entry : open_files()) {
-        if (!same_file(*entry, file) || entry->in.empty()) continue;
-        if (from < entry->in_start + entry->in.size() && from + n > entry->in_start) entry->in.clear();
+        if (!same_file(*entry, file) || !overlaps(entry->in_start, entry->in.size(), from, bytes.size())) continue;
+        const std::uint64_t start = std::max(from, entry->in_start);
+        const std::uint64_t end = std::min(from + bytes.size(), entry->in_start + entry->in.size());
+        std::memcpy(entry->in.data() + (start - entry->in_start), bytes.data() + (start - from),
+                    static_cast<std::size_t>(end - start));
     }
 }
 
 // Raw bytes at the file position, through the read-ahead buffer.
 std::size_t read_raw(DosFile& file, OpenFile& open, char* dst, std::size_t n) {
-    flush_file(open);
     std::size_t done = 0;
     while (done < n) {
         const std::uint64_t end = open.in_start + open.in.size();
@@ -138,6 +149,7 @@ std::size_t read_raw(DosFile& file, OpenFile& open, char* dst, std::size_t n) {
         // little; one that goes on where the last ended reads a whole block.
         const bool sequential = file.pos == end;
         open.in.resize(std::max(sequential ? block : skip_block, n - done));
+        flush_range(open, file.pos, open.in.size());
         const ssize_t got = retry_interrupted(
             [&] { return pread(open.fd, open.in.data(), open.in.size(), static_cast<off_t>(file.pos)); });
         if (got < 0) file.why = std::strerror(errno);
@@ -179,7 +191,7 @@ std::size_t read_text(DosFile& file, OpenFile& open, char* dst, std::size_t n) {
 }
 
 void append_out(DosFile& file, OpenFile& open, std::string_view bytes) {
-    drop_read_ahead(open, file.pos, bytes.size());
+    patch_read_ahead(open, file.pos, bytes);
     // Pending bytes go out when full or when the next ones are not contiguous.
     if (open.out.empty() || open.out_start + open.out.size() != file.pos || open.out.size() >= write_block) {
         flush_out(open);
@@ -222,7 +234,7 @@ bool open_in_place(OpenFile& open, const std::string& host_path, OpenMode mode, 
     };
     if (fstat(fd, &info) != 0) return refuse(std::strerror(errno));
     if (!S_ISREG(info.st_mode)) return refuse(not_regular(info));
-    if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) return refuse(std::strerror(errno));
+    if (fcntl(fd, F_SETFL, 0) != 0) return refuse(std::strerror(errno));  // clears O_NONBLOCK, the one flag set
     open.path = host_path;
     if (mode == OpenMode::create) {
         if (const OpenFile* other = open_as(&info, host_path, detail::final_target(host_path)))
