@@ -63,6 +63,7 @@ void write_failure_lines() {
 void finish_standard_output(int status) {
     auto& state = detail::run_state();
     if (state.stdout_terminal) detail::write_stdout(screen_as_text(pc_screen()));
+    state.stdout_terminal = false;
     if (state.hold_output) {
         state.hold_output = false;
         if (status != 0) detail::write_stdout(state.held_output);
@@ -104,8 +105,13 @@ int end_program(int status) {
     if (state.terminal) {
         detail::stop_pacer();
         const auto lock = detail::hold_screen();
-        terminal::close();
+        const bool in_view = terminal::close();
         state.terminal = false;
+        // A terminal made too small during the run still gets the last screen, as text.
+        if (!in_view && isatty(STDOUT_FILENO) == 1) {
+            state.route = detail::StdoutRoute::real;
+            state.stdout_terminal = true;
+        }
     }
     if (state.route == detail::StdoutRoute::real) finish_standard_output(status);
     write_failure_lines();

@@ -132,10 +132,7 @@ int row_after_content(const ScreenImage& image) {
     return std::min(row, screen_rows - 1);
 }
 
-void send_row_start(int row) {
-    std::fputs(state.row_starts[static_cast<std::size_t>(row)].data(), state.tty);
-    std::fflush(state.tty);
-}
+void send_row_start(int row) { std::fputs(state.row_starts[static_cast<std::size_t>(row)].data(), state.tty); }
 
 // Attributes off and the cursor visible in the terminal's own style, as the
 // end of a run leaves them.
@@ -359,17 +356,20 @@ void resume() {
     show();
 }
 
-void close() {
-    if (state.screen == nullptr) return;
+bool close() {
+    if (state.screen == nullptr) return false;
     state.suspended = false;
     show();
+    const bool in_view = state.shown_valid;
     curs_set(1);
     endwin();
     if (!state.styles.reset.empty()) tputs(state.styles.reset.c_str(), 1, put_tty);
-    send_row_start(state.shown_valid ? row_after_content(state.shown) : screen_rows - 1);
+    if (in_view) send_row_start(row_after_content(state.shown));
+    std::fflush(state.tty);
     delscreen(state.screen);
     state.screen = nullptr;
     release_tty();
+    return in_view;
 }
 
 void note_resize() { resized = 1; }

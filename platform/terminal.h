@@ -24,8 +24,9 @@ void ring_bell();
 // Hands the terminal to a child program and takes it back afterwards.
 void suspend();
 void resume();
-// Shows the final screen and gives the terminal back to the shell as it was.
-void close();
+// Shows the final screen and gives the terminal back to the shell as it was;
+// false when the terminal was too small to show it.
+bool close();
 
 // For signal handlers, async-signal-safe. A resize to take at the next frame:
 void note_resize();
