@@ -7,6 +7,7 @@
 #include "dos_file.h"
 #include "dos_path.h"
 #include "folder_index.h"
+#include "scanner.h"
 #include "session.h"
 #include "test_support.h"
 
@@ -191,6 +192,17 @@ TEST_F(UnnamedDirectory, NamesOnItAreErrors) {
     EXPECT_FALSE(pc::dos_open(file, "VORNEX.DAT", pc::OpenMode::create_keep));
     EXPECT_FALSE(fs::exists("/VORNEX.DAT"));
     EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 0);
+}
+
+// The scanner there fails before it writes anything, here or at the root.
+TEST_F(UnnamedDirectory, ScannerTouchesNoFile) {
+    auto& bench = pc::start_test("gleantor");
+    EXPECT_EQ(scan::gleantor_main(), 1);
+    EXPECT_EQ(bench.failures, std::vector<std::string>{
+                                  "gleantor: VORNEX.CFG: the current directory cannot be named: its path is longer than 4096 bytes"});
+    EXPECT_FALSE(fs::exists("/VORNEX.DAT"));
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 0);
+    pc::stop_test();
 }
 
 }  // namespace
