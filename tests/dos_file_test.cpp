@@ -1,5 +1,6 @@
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -188,6 +189,22 @@ TEST_F(ReplacementTest, KeepsOwnerAndGroupWhereTheyMayBeSet) {
     EXPECT_EQ(info.st_uid, 4242u);
     EXPECT_EQ(info.st_gid, 4343u);
     EXPECT_EQ(info.st_mode & 07777, 02754u) << "the set-id bit survives the change of owner";
+
+    // Another user who may write the file but not give it to its owner still replaces it.
+    chmod(dir.c_str(), 0777);
+    chmod((dir / "MENU").c_str(), 0646);
+    const pid_t writer = fork();
+    if (writer == 0) {
+        const bool became_other = setgroups(0, nullptr) == 0 && setgid(5151) == 0 && setuid(5151) == 0;
+        _exit(became_other && replace_with("MENU", "by another user") ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(writer, &status, 0);
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(stat((dir / "MENU").c_str(), &info), 0);
+    EXPECT_EQ(read_bytes(dir / "MENU"), "by another user");
+    EXPECT_EQ(info.st_uid, 5151u);
+    EXPECT_EQ(info.st_mode & 0777, 0646u);
 }
 
 TEST_F(ReplacementTest, SymbolicLinkStaysAndItsTargetIsReplaced) {
