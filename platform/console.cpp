@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "cp437.h"
@@ -51,10 +52,12 @@ void show_now(Pacer& p) {
 }
 
 void pace_frames() {
-    // Signals are the main thread's, so that handlers never interrupt a frame here.
-    sigset_t all;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    // Signals from outside are the main thread's, so that handlers never
+    // interrupt a frame here; a fault of this thread's own is still handled here.
+    sigset_t outside;
+    sigfillset(&outside);
+    for (const int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT}) sigdelset(&outside, sig);
+    pthread_sigmask(SIG_BLOCK, &outside, nullptr);
     Pacer& p = pacer();
     std::unique_lock lock(p.lock);
     while (p.running) {
@@ -82,13 +85,21 @@ void screen_changed() {
     if (!run_state().terminal) return;
     Pacer& p = pacer();
     p.changed = true;
-    if (p.idle) p.wake.notify_one();
+    if (p.running) {
+        if (p.idle) p.wake.notify_one();
+    } else if (Clock::now() - p.last_frame >= frame_interval) {
+        show_now(p);  // no pacer thread: frames as changes come
+    }
 }
 
 void start_pacer() {
     Pacer& p = pacer();
     p.running = true;
-    p.thread = std::thread(pace_frames);
+    try {
+        p.thread = std::thread(pace_frames);
+    } catch (const std::system_error&) {
+        p.running = false;
+    }
 }
 
 void stop_pacer() {

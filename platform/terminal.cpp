@@ -61,7 +61,8 @@ struct TerminalState {
 
 TerminalState state;
 volatile std::sig_atomic_t resized = 0;
-volatile std::sig_atomic_t ending = 0;
+// Both lock-free, so a signal handler may use them; seen in order across threads.
+std::atomic<int> ending{0};            // a signal handler has given the terminal back
 std::atomic<pid_t> drawing_thread{0};  // the thread inside curses, 0 for none
 
 // PC colour number to the ANSI colour number of the same colour.
@@ -300,8 +301,13 @@ bool is_open() { return state.screen != nullptr; }
 bool big_enough() { return LINES >= screen_rows && COLS >= screen_cols; }
 
 void show() {
-    if (state.screen == nullptr || state.suspended || ending) return;
+    if (state.screen == nullptr || state.suspended) return;
+    // Announced before the check, so that a handler either sees this frame or stops it.
     drawing_thread = gettid();
+    if (ending) {
+        drawing_thread = 0;
+        return;
+    }
     if (resized) take_new_size();
     if (big_enough())
         draw_cells();
