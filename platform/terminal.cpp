@@ -60,8 +60,8 @@ struct TerminalState {
 };
 
 TerminalState state;
-volatile std::sig_atomic_t resized = 0;
-// Both lock-free, so a signal handler may use them; seen in order across threads.
+// Lock-free, so a signal handler may use them; seen in order across threads.
+std::atomic<int> resized{0};           // the size changed since the last frame
 std::atomic<int> ending{0};            // a signal handler has given the terminal back
 std::atomic<pid_t> drawing_thread{0};  // the thread inside curses, 0 for none
 
