@@ -68,8 +68,10 @@ constexpr FormField form_fields[] = {
 };
 constexpr std::size_t field_count = std::size(form_fields);
 
-// A file in the current drive and directory; empty when the path would not fit its field.
+// A file in the current drive and directory; empty when the directory has no
+// name or the path would not fit its field.
 std::string beside_here(const std::string& path, const char* name) {
+    if (path.empty()) return {};
     std::string file = path;
     if (file.back() != '\\') file += '\\';
     file += name;

@@ -78,6 +78,16 @@ TEST_F(SettingsForm, DefaultsThatWouldNotFitAreLeftEmpty) {
     }
 }
 
+TEST_F(SettingsForm, DefaultsInAFolderThatIsGoneAreLeftEmpty) {
+    in(dir / "GONE");
+    fs::remove(dir / "GONE");  // the current directory no longer has a name
+    bench.press(six_enters);
+    bench.press("Space");  // the failed save's report
+    EXPECT_FALSE(setup::setup());
+    EXPECT_EQ(text_of(setup::config.TopFile), "");
+    EXPECT_EQ(text_of(setup::config.BotFile), "");
+}
+
 TEST_F(SettingsForm, SixEntersKeepAnExistingFile) {
     ConfigFile old{};
     std::memset(&old, 'q', sizeof old);  // bytes behind each text's NUL stay as they were
