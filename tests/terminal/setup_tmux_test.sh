@@ -48,6 +48,7 @@ mkdir -p "$work/quiet"
 cd "$work/quiet" || exit 1
 "$bin/vornex-setup" --help >"$work/out"
 check "--help" same "$?:$(head -c 19 "$work/out")" "0:Usage: vornex-setup"
+check "--help fits 80 columns" same "$(awk 'length > 79' "$work/out")" ""
 "$bin/vornex-setup" --bogus 2>/dev/null
 check "unknown argument" same "$?" 2
 setsid -w "$bin/vornex-setup" </dev/null >/dev/null 2>"$work/err"
