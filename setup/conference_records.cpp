@@ -10,6 +10,7 @@ namespace vx::setup {
 namespace {
 
 bool write_lost = false;  // since the last report
+std::int32_t data_from = -1;  // the record `data` was last read from; -1 for none
 
 std::uint32_t offset_of(std::int32_t number) { return static_cast<std::uint32_t>(number) * sizeof(ConfigData); }
 
@@ -22,13 +23,19 @@ bool read_record(std::int32_t number) {
     ConfigData record;
     pc::dos_seek(data_i, offset_of(number));
     // A remainder shorter than a record at the end of the file is no record.
-    if (pc::dos_read(data_i, &record, sizeof record) != sizeof record) return false;
+    if (pc::dos_read(data_i, &record, sizeof record) != sizeof record) {
+        data_from = -1;
+        return false;
+    }
     data = record;
+    data_from = number;
     return true;
 }
 
 void write_record(std::int32_t number) {
-    if (number < 0) return;
+    // `data` goes back only where it was read from: after a read that found no
+    // record (the file shrank behind the table) it holds another conference.
+    if (number < 0 || number != data_from) return;
     pc::dos_seek(data_o, offset_of(number));
     if (!pc::dos_write(data_o, std::string_view(reinterpret_cast<const char*>(&data), sizeof data))) write_lost = true;
 }

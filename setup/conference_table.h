@@ -32,7 +32,8 @@ void putconfinfo(int pg, int rw);
 // Reads record `number` into `data`; false, `data` untouched, when the file
 // holds no whole record there.
 bool read_record(std::int32_t number);
-// Writes `data` as record `number`.
+// Writes `data` back as record `number`, the record it was last read from;
+// anything else is left unwritten.
 void write_record(std::int32_t number);
 // Shows on row 21, with the tone, that a write since the last call failed.
 void report_lost_writes();

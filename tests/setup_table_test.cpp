@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "conference_table.h"
 #include "console.h"
 #include "cp437.h"
 #include "session.h"
@@ -503,6 +504,22 @@ TEST_F(TableTest, FailedWriteIsReported) {
     ASSERT_EQ(bench->failures.size(), 1u);
     EXPECT_NE(bench->failures[0].find("VORNEX.DAT"), std::string::npos) << bench->failures[0];
     EXPECT_EQ(file(), conferences(7)) << "nothing went past the limit";
+}
+
+TEST_F(TableTest, RecordGoneFromTheFileIsNotWritten) {
+    // The file shrinks behind the table to 5 records while the cursor moves down from record 4.
+    dat(conferences(12));
+    ASSERT_TRUE(pc::dos_open(setup::data_i, "VORNEX.DAT", pc::OpenMode::read_write));
+    ASSERT_TRUE(pc::dos_open(setup::data_o, "VORNEX.DAT", pc::OpenMode::read_write));
+    ASSERT_TRUE(setup::read_record(4));
+    fs::resize_file(dir / "VORNEX.DAT", 5 * 99);
+    setup::write_record(4);
+    EXPECT_FALSE(setup::read_record(5));
+    setup::write_record(5);
+    pc::dos_close(setup::data_i);
+    pc::dos_close(setup::data_o);
+    EXPECT_EQ(file().size(), 5u * 99) << "record 4 copied to where record 5 was";
+    EXPECT_EQ(file(), conferences(5));
 }
 
 TEST_F(TableTest, MissingFileIsReported) {
