@@ -481,6 +481,30 @@ TEST_F(TableTest, WideNumbersShiftTheirRowButNotTheCursor) {
     EXPECT_EQ(cursor_column_on(last_screen(), 2), 1);
 }
 
+TEST_F(TableTest, ControlBytesInTextsKeepTheirCells) {
+    const struct {
+        const char* name;
+        std::string descript;
+    } cases[] = {
+        {"line feeds", std::string(29, '\n')},
+        {"carriage return", "ab\rcd"},
+        {"backspace", "ab\bcd"},
+        {"bell", "ab\acd"},
+    };
+    for (const auto& test : cases) {
+        dat(bytes_of(make_record(0, "ZERO", test.descript.c_str(), "NET")) + bytes_of(conference(1)));
+        bench = &pc::start_test();
+        bench->press("Down Up Esc");
+        run();
+        const pc::Screen& s = last_screen();
+        EXPECT_EQ(row_of(s, 1).substr(7, 4), "ZERO") << test.name;
+        EXPECT_EQ(row_of(s, 1)[50], '\xB3') << test.name;
+        EXPECT_EQ(row_of(s, 1).substr(51, 3), "NET") << test.name;
+        EXPECT_EQ(name_on(s, 2), "CONF1") << test.name;
+        EXPECT_EQ(row_of(s, 22).substr(0, 6), pc::utf8_to_cp437("│Conf#")) << test.name;
+    }
+}
+
 TEST_F(TableTest, FailedWriteIsReported) {
     dat(conferences(7));
     // Writes beyond byte 400 fail, as on a full disk; records 5 and 6 lie there.
