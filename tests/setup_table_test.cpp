@@ -531,13 +531,17 @@ TEST_F(TableTest, FailedWriteIsReported) {
 }
 
 TEST_F(TableTest, RecordGoneFromTheFileIsNotWritten) {
-    // The file shrinks behind the table to 5 records while the cursor moves down from record 4.
+    // The file shrinks behind the table to 5 records while the cursor moves down from record 4;
+    // the handles are opened again so that the next read meets the file as it is now.
     dat(conferences(12));
-    ASSERT_TRUE(pc::dos_open(setup::data_i, "VORNEX.DAT", pc::OpenMode::read_write));
-    ASSERT_TRUE(pc::dos_open(setup::data_o, "VORNEX.DAT", pc::OpenMode::read_write));
+    const auto open_both = [] {
+        ASSERT_TRUE(pc::dos_open(setup::data_i, "VORNEX.DAT", pc::OpenMode::read_write));
+        ASSERT_TRUE(pc::dos_open(setup::data_o, "VORNEX.DAT", pc::OpenMode::read_write));
+    };
+    open_both();
     ASSERT_TRUE(setup::read_record(4));
     fs::resize_file(dir / "VORNEX.DAT", 5 * 99);
-    setup::write_record(4);
+    open_both();
     EXPECT_FALSE(setup::read_record(5));
     setup::write_record(5);
     pc::dos_close(setup::data_i);
