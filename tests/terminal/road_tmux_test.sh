@@ -2,45 +2,7 @@
 # The whole road in a real terminal: the sample BBS as drive C:, a first run of
 # vornex-setup typed through, vornex, and vornex-view showing what was typed.
 set -u
-bin=$(cd "$1" && pwd)
-command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/vornex-road-tmux.XXXXXX")
-socket="vornex-road-test-$$"
-tm() { tmux -L "$socket" -f "$work/tmux.conf" "$@"; }
-trap 'tm kill-server 2>/dev/null; sleep 0.2; rm -rf "$work"' EXIT
-printf 'set -g default-terminal "screen-256color"\nset -g status off\nset -g history-limit 0\n' >"$work/tmux.conf"
-
-passed=0
-failed=0
-check() {  # description, then a command that succeeds when the check holds
-    local what=$1
-    shift
-    if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $what"; fi
-}
-screen() { tm capture-pane -p -t t; }
-wait_for() {  # text on the screen, within 10 seconds
-    for _ in $(seq 100); do
-        screen | grep -qF -- "$1" && return 0
-        sleep 0.1
-    done
-    echo "timed out waiting for: $1"
-    screen
-    return 1
-}
-wait_rc() {  # the exit status the shell wrote, within 10 seconds
-    for _ in $(seq 100); do
-        [ -s "$work/rc" ] && { cat "$work/rc"; return 0; }
-        sleep 0.1
-    done
-    echo "no exit status"
-}
-row() { screen | sed -n "${1}p"; }
-cell() { tm capture-pane -p -e -t t | "$bin/cell-colours" "$1" "$2"; }
-same() { [[ "$1" == "$2" ]] || { printf '  got:      %s\n  expected: %s\n' "$1" "$2"; return 1; }; }
-has() { [[ "$1" == *"$2"* ]] || { printf '  got: %s\n  lacks: %s\n' "$1" "$2"; return 1; }; }
-run() { rm -f "$work/rc"; tm send-keys -t t "$1" Enter; }
-keys() { tm send-keys -t t "$@"; }
+source "$(dirname "$0")/tmux_lib.sh" road "$1"
 
 # A fresh folder: the sample BBS without its data files, mapped as drive C:.
 "$bin/make-sample-bbs" "$work/c" >/dev/null
