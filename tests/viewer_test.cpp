@@ -105,6 +105,22 @@ TEST_F(DisplayFileLines, MissingOnesLeaveADimNote) {
     EXPECT_NE(text_of(view::interpret("%Q:\\UNMAPPED\\X", when)).find("(Q:\\UNMAPPED\\X: "), std::string::npos);
 }
 
+TEST_F(DisplayFileLines, FilesFarLargerThanAnyMenuAreRefused) {
+    // Sparse, so it costs no disk; an endless device such as /dev/zero is refused the same way.
+    std::ofstream(dir / "HUGE").close();
+    fs::resize_file(dir / "HUGE", view::largest_display_file + 1);
+    const Document doc = view::interpret("%C:\\HUGE", when);
+    EXPECT_TRUE(text_of(doc) == "(C:\\HUGE: too large, not shown)\n") << doc.items.size() << " items";
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int status = view::view_main({true, false, (dir / "HUGE").string()});
+    const bool quiet = testing::internal::GetCapturedStdout().empty();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(quiet);
+    EXPECT_NE(err.find("not a display file"), std::string::npos) << err;
+}
+
 TEST_F(DisplayFileLines, AFileNamingItselfIsShownOnce) {
     write_bytes(dir / "SELF", "A\r\n%C:\\SELF\r\nB\r\n");
     const Document self = view::interpret_file(read_bytes(dir / "SELF"), (dir / "SELF").string(), when);

@@ -129,14 +129,12 @@ void note(Interpreter& in, const std::string& text) {
 
 void interpret_text(Interpreter& in, std::string_view text);
 
-std::optional<std::string> read_whole(const std::string& host_path) {
+FileRead read_whole(const std::string& host_path, std::string& bytes) {
     std::error_code error;
-    if (!fs::is_regular_file(host_path, error)) return std::nullopt;
+    if (!fs::is_regular_file(host_path, error)) return FileRead::unreadable;
     std::ifstream file(host_path, std::ios::binary);
-    if (!file) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) return std::nullopt;
-    return bytes;
+    if (!file) return FileRead::unreadable;
+    return read_display_bytes(file, bytes);
 }
 
 std::string identity(const std::string& host_path) {
@@ -155,10 +153,12 @@ void include(Interpreter& in, std::string_view dos_name) {
     if (std::find(in.shown.begin(), in.shown.end(), id) != in.shown.end())
         return note(in, name + ": shown already, not again");
     if (in.shown.size() > deepest_include) return note(in, name + ": too deep, not shown");
-    const auto bytes = read_whole(*host);
-    if (!bytes) return note(in, name + ": not found");
+    std::string bytes;
+    const FileRead read = read_whole(*host, bytes);
+    if (read == FileRead::too_large) return note(in, name + ": too large, not shown");
+    if (read != FileRead::whole) return note(in, name + ": not found");
     in.shown.push_back(id);
-    interpret_text(in, *bytes);
+    interpret_text(in, bytes);
     in.shown.pop_back();
 }
 
@@ -184,6 +184,17 @@ Document finish(Interpreter& in) {
 }
 
 }  // namespace
+
+FileRead read_display_bytes(std::istream& file, std::string& bytes) {
+    bytes.clear();
+    std::array<char, 1 << 16> chunk{};
+    while (file.read(chunk.data(), chunk.size()) || file.gcount() > 0) {
+        const auto got = static_cast<std::size_t>(file.gcount());
+        if (bytes.size() + got > largest_display_file) return FileRead::too_large;
+        bytes.append(chunk.data(), got);
+    }
+    return file.bad() ? FileRead::unreadable : FileRead::whole;
+}
 
 std::string shown_date(const pc::DateTime& now) {
     char text[16];

@@ -2,7 +2,9 @@
 // A display file as the caller's 80-column colour screen shows it: rows of
 // code page 437 cells with their PC attributes, and the clears and pauses
 // between them. The renderers work from this alone.
+#include <cstddef>
 #include <cstdint>
+#include <istream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +39,15 @@ struct Document {
     std::vector<Item> items;
     std::vector<std::string> notes;  // each dim note shown, also for standard error
 };
+
+// The menu of 65,535 conferences is under 10 MB; a file far larger is no
+// display file, and reading it whole would only exhaust the memory.
+inline constexpr std::size_t largest_display_file = std::size_t{64} << 20;
+
+enum class FileRead { whole, unreadable, too_large };
+
+// Reads all of `file` into `bytes`, up to `largest_display_file` bytes.
+FileRead read_display_bytes(std::istream& file, std::string& bytes);
 
 // What the BBS puts in place of "@SYSDATE@" (MM/DD/YY) and "@SYSTIME@" (HH:MM).
 std::string shown_date(const pc::DateTime& now);

@@ -49,12 +49,17 @@ std::optional<std::string> read_display_file(const std::string& path) {
         std::fprintf(stderr, "vornex-view: cannot open %s: %s\n", path.c_str(), std::strerror(errno));
         return std::nullopt;
     }
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) {
-        std::fprintf(stderr, "vornex-view: cannot read %s: %s\n", path.c_str(), std::strerror(errno));
-        return std::nullopt;
+    std::string bytes;
+    switch (read_display_bytes(file, bytes)) {
+        case FileRead::whole: return bytes;
+        case FileRead::too_large:
+            std::fprintf(stderr, "vornex-view: %s: larger than %zu MiB, not a display file\n", path.c_str(),
+                         largest_display_file >> 20);
+            return std::nullopt;
+        case FileRead::unreadable: break;
     }
-    return bytes;
+    std::fprintf(stderr, "vornex-view: cannot read %s: %s\n", path.c_str(), std::strerror(errno));
+    return std::nullopt;
 }
 
 bool write_out(std::string_view text) {
