@@ -107,11 +107,11 @@ constexpr Piece pieces[] = {
 
 // The name in the 77 columns between the bars; an even length gets the extra space on the right.
 std::string centred_name() {
-    const std::string_view name = text_of(config.BBSName);
+    const std::string name = shown_text(text_of(config.BBSName));
     const auto half = name.size() / 2;
     std::string tabc1(38 - half, ' ');
     std::string tabc2(39 - name.size() + half, ' ');
-    return tabc1 + std::string(name) + tabc2;
+    return tabc1 + name + tabc2;
 }
 
 std::string text_of_piece(const Piece& piece, const pc::DateTime& now) {

@@ -1,10 +1,10 @@
-#include <algorithm>
 #include <array>
 #include <string>
 
 #include "conference_table.h"
 #include "console.h"
 #include "cp437.h"
+#include "setup.h"
 #include "setup_state.h"
 
 namespace vx::setup {
@@ -37,14 +37,9 @@ void frame_bar() {
     pc::cputs("\xB3");
 }
 
-// The bytes that the console acts on instead of showing them: the bell and the cursor moves.
-bool moves_cursor(char c) { return c == '\a' || c == '\b' || c == '\n' || c == '\r'; }
-
 template <std::size_t N>
 void text_cell(const char (&field)[N], const ColourCode& colour, int width) {
-    // A damaged record must not move the cursor: such a byte shows as a blank in its own cell.
-    std::string text(text_of(field));
-    std::replace_if(text.begin(), text.end(), moves_cursor, ' ');
+    const std::string text = shown_text(text_of(field));
     colorpcb(colour);
     pc::cprintf("%-*.*s", width, static_cast<int>(text.size()), text.data());
 }

@@ -31,7 +31,7 @@ void netconfig(char* net) {
     set_text(id, std::string_view(net, strnlen(net, sizeof id - 1)));
     pc::gotoxy(1, 21);
     color(white, blue);
-    pc::cprintf("Current Net: %-9s", id);
+    pc::cprintf("Current Net: %-9s", shown_text(id).c_str());
     const Range range = ask_range("     NetID From Conf#");
     change_range(range, [&id](ConfigData& record) { set_text(record.NetId, id); });
 }

@@ -1,5 +1,7 @@
 #pragma once
 // The routines of the setup program that its screens call across files.
+#include <string>
+#include <string_view>
 
 namespace vx::setup {
 
@@ -25,6 +27,10 @@ void get_desc(int rw);
 void get_net(int rw);
 void netconfig(char* net);
 void paintmany(int fg, int bg, int col1);
+
+// A stored text as the screen shows it, one cell a byte: a damaged file's
+// bell, backspace, line feed or carriage return shows as a blank.
+std::string shown_text(std::string_view text);
 
 // The box editor and its preview; writes VORNEX.CFG on Esc.
 void paintbox();

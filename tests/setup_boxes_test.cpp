@@ -211,6 +211,18 @@ TEST_F(BoxPreview, TheBbsNameIsCentredIn77Columns) {
     }
 }
 
+TEST_F(BoxPreview, ControlBytesInTheBbsNameKeepTheirCells) {
+    // A damaged VORNEX.CFG: line feeds would scroll the preview, a CR or BS would draw over it.
+    set_text(setup::config.BBSName, std::string(20, '\n') + "A\r\b\aB");
+    setup::showboxes();
+    std::array<char, pc::screen_cols> buffer;
+    const std::string name = std::string(20, ' ') + "A   B";
+    const std::string expected = "│" + std::string(38 - 12, ' ') + name + std::string(39 - 25 + 12, ' ') + "│";
+    EXPECT_EQ(std::string(pc::row_text(pc::pc_screen(), 6, buffer).substr(0, 79)), pc::utf8_to_cp437(expected));
+    EXPECT_EQ(std::string(pc::row_text(pc::pc_screen(), 1, buffer).substr(27, 1)), pc::utf8_to_cp437("┌"));
+    EXPECT_EQ(std::string(pc::row_text(pc::pc_screen(), 7, buffer).substr(0, 1)), pc::utf8_to_cp437("└"));
+}
+
 TEST_F(BoxPreview, DateAndTimeOfEachDrawing) {
     const struct {
         pc::DateTime now;

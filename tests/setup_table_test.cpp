@@ -503,6 +503,15 @@ TEST_F(TableTest, ControlBytesInTextsKeepTheirCells) {
         EXPECT_EQ(name_on(s, 2), "CONF1") << test.name;
         EXPECT_EQ(row_of(s, 22).substr(0, 6), pc::utf8_to_cp437("│Conf#")) << test.name;
     }
+
+    // The same NetId on the range prompt of F7.
+    dat(bytes_of(make_record(0, "ZERO", "", "\n\n\n\n\n\r\b")));
+    bench = &pc::start_test();
+    bench->press("F7 Enter Enter Esc");
+    run();
+    const pc::Screen& prompt = screen_at(2);
+    EXPECT_EQ(row_of(prompt, 21).substr(0, 43), "Current Net:               NetID From Conf#");
+    EXPECT_EQ(row_of(prompt, 22).substr(0, 6), pc::utf8_to_cp437("│Conf#"));
 }
 
 TEST_F(TableTest, FailedWriteIsReported) {
