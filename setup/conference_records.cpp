@@ -2,6 +2,7 @@
 
 #include "conference_table.h"
 #include "console.h"
+#include "keyboard.h"
 #include "setup_state.h"
 #include "speaker.h"
 
@@ -55,6 +56,15 @@ void report_lost_writes() {
     color(light_grey, black);
     pc::clreol();
     pc::sound_tone(200, 100);
+}
+
+void report_failed_close() {
+    pc::gotoxy(1, 21);
+    color(white, red);
+    pc::cputs(" Error writing: VORNEX.DAT  Changes are not saved!  Press a key. ");
+    color(light_grey, black);
+    pc::sound_tone(200, 100);
+    if (pc::read_key() == 0) pc::read_key();
 }
 
 }  // namespace vx::setup

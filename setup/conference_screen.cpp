@@ -190,7 +190,10 @@ void configconf() {
     }
     configure();
     pc::dos_close(data_i);
-    if (!pc::dos_close(data_o)) pc::note_file_failure(data_o, "VORNEX.DAT");
+    if (!pc::dos_close(data_o)) {
+        pc::note_file_failure(data_o, "VORNEX.DAT");
+        report_failed_close();
+    }
 }
 
 }  // namespace vx::setup

@@ -37,6 +37,9 @@ bool read_record(std::int32_t number);
 void write_record(std::int32_t number);
 // Shows on row 21, with the tone, that a write since the last call failed.
 void report_lost_writes();
+// The same for writes that failed only as the file was closed; waits for a
+// key, as the screen gives way at once.
+void report_failed_close();
 
 // Row 21's range prompt: `label` then the first number, " to Conf#" then the last.
 struct Range {

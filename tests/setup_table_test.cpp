@@ -517,7 +517,7 @@ TEST_F(TableTest, ControlBytesInTextsKeepTheirCells) {
 TEST_F(TableTest, FailedWriteIsReported) {
     dat(conferences(7));
     // Writes beyond byte 400 fail, as on a full disk; records 5 and 6 lie there.
-    bench->press("Down Down Down Down Down F2 Down Up Up Up Esc");
+    bench->press("Down Down Down Down Down F2 Down Up Up Up Esc Enter");
     rlimit old{};
     getrlimit(RLIMIT_FSIZE, &old);
     auto* previous_handler = std::signal(SIGXFSZ, SIG_IGN);
@@ -557,6 +557,28 @@ TEST_F(TableTest, RecordGoneFromTheFileIsNotWritten) {
     pc::dos_close(setup::data_o);
     EXPECT_EQ(file().size(), 5u * 99) << "record 4 copied to where record 5 was";
     EXPECT_EQ(file(), conferences(5));
+}
+
+TEST_F(TableTest, WriteThatFailsAtTheCloseIsReported) {
+    // Records 0 to 4 fit below the limit; record 5, painted and left with Esc, does not.
+    dat(conferences(7));
+    bench->press("Down Down Down Down Down F2 Esc Enter");
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto* previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = old;
+    limited.rlim_cur = 5 * 99;
+    setrlimit(RLIMIT_FSIZE, &limited);
+    run();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous_handler);
+
+    EXPECT_TRUE(bench->keys.empty()) << "the report waits for a key";
+    EXPECT_NE(row_of(last_screen(), 21).find("Error writing: VORNEX.DAT"), std::string::npos) << row_of(last_screen(), 21);
+    EXPECT_EQ(pc::cell_at(last_screen(), 2, 21).attr, 0x4F);
+    EXPECT_FALSE(bench->tones.empty());
+    EXPECT_EQ(bench->failures.size(), 1u);
+    EXPECT_EQ(file(), conferences(7));
 }
 
 TEST_F(TableTest, MissingFileIsReported) {
