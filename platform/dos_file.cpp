@@ -339,6 +339,9 @@ bool dos_write(DosFile& file, std::string_view bytes) {
             bytes.remove_prefix(lf + 1);
         }
     }
+    // A record changed in place (the sysop's own work) is in the file before
+    // the write returns: a run that is killed keeps it, and a failure shows now.
+    if (file.mode == OpenMode::read_write) flush_out(*open);
     if (open->failed) file.why = open->why;
     return !open->failed;
 }

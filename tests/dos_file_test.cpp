@@ -134,6 +134,24 @@ TEST_F(HandleTest, EveryReadSeesEveryEarlierWriteOfAnyHandle) {
     }
 }
 
+// What another process sees: the file's bytes on disk, not what this one holds.
+TEST_F(HandleTest, RecordsChangedInPlaceAreInTheFileAtOnce) {
+    write_bytes(dir / "VORNEX.DAT", "0123456789");
+    pc::DosFile data_i, data_o;
+    ASSERT_TRUE(pc::dos_open(data_i, "VORNEX.DAT", pc::OpenMode::read_write));
+    ASSERT_TRUE(pc::dos_open(data_o, "VORNEX.DAT", pc::OpenMode::read_write));
+    char record[2];
+    for (const std::uint64_t at : {2, 4, 6}) {
+        pc::dos_seek(data_i, at);
+        ASSERT_EQ(pc::dos_read(data_i, record, sizeof record), sizeof record);
+        pc::dos_seek(data_o, at);
+        ASSERT_TRUE(pc::dos_write(data_o, "ab"));
+    }
+    EXPECT_EQ(read_bytes(dir / "VORNEX.DAT"), "01ababab89");
+    pc::dos_close(data_i);
+    pc::dos_close(data_o);
+}
+
 using ReplacementTest = ScratchDir;
 
 std::vector<std::string> folder_names(const fs::path& folder) {
