@@ -32,6 +32,7 @@ struct OpenFile {
     dev_t dev = 0;
     ino_t ino = 0;
     std::string path;  // the host path it was opened by
+    bool writable = false;
     bool replacing = false;
     detail::Replacement replacement;
     std::vector<char> in;  // bytes read ahead, from file offset in_start
@@ -75,6 +76,16 @@ const OpenFile* open_as(const struct stat* info, const std::string& host_path, c
 
 std::string refusal(const OpenFile& other) {
     return "is the same file as " + other.path + ", which this program has open";
+}
+
+// A file open under another name (a link) where one of the two may write:
+// what the one writes would end up in what the other reads.
+OpenFile* open_elsewhere(const struct stat& info, const std::string& host_path, bool writable) {
+    for (const auto& entry : open_files())
+        if (entry->dev == info.st_dev && entry->ino == info.st_ino && entry->path != host_path &&
+            (writable || entry->writable))
+            return entry.get();
+    return nullptr;
 }
 
 std::string not_regular(const struct stat& info) {
@@ -236,6 +247,15 @@ bool open_in_place(OpenFile& open, const std::string& host_path, OpenMode mode, 
     if (!S_ISREG(info.st_mode)) return refuse(not_regular(info));
     if (fcntl(fd, F_SETFL, 0) != 0) return refuse(std::strerror(errno));  // clears O_NONBLOCK, the one flag set
     open.path = host_path;
+    open.writable = mode != OpenMode::read;
+    if (OpenFile* other = open_elsewhere(info, host_path, open.writable)) {
+        // The writer writes nothing more, not even what it holds.
+        if (other->writable && !other->failed) {
+            other->failed = true;
+            other->why = "is the same file as " + host_path + ", which this program reads";
+        }
+        return refuse(refusal(*other));
+    }
     if (mode == OpenMode::create) {
         if (const OpenFile* other = open_as(&info, host_path, detail::final_target(host_path)))
             return refuse(refusal(*other));

@@ -80,6 +80,31 @@ TEST_F(InputFiles, MenuPathNamingAnInputIsRefusedBeforeAnythingIsWritten) {
     EXPECT_EQ(fs::directory_entry(dir / "GEN/LINK").is_symlink(), true);
 }
 
+TEST_F(InputFiles, ScanRefusesADataFileThatIsLinkedToAnotherInput) {
+    const struct {
+        const char* input;
+        std::string out;
+    } cases[] = {
+        {"VORNEX.CFG", "\nError writing: VORNEX.DAT\n\nAn error has occured!\n"},
+        {"PCB/CNAMES.@@@", "\nError reading: C:\\PCB\\CNAMES.@@@\n\nAn error has occured!\n"},
+        {"PCB/BLT.LST", "\nError writing: VORNEX.DAT\n\nAn error has occured!\n"},
+    };
+    for (const auto& test : cases) {
+        for (const bool symbolic : {true, false}) {
+            const std::string kept = read_bytes(dir / test.input);
+            fs::remove(dir / "VORNEX.DAT");
+            if (symbolic)
+                fs::create_symlink(dir / test.input, dir / "VORNEX.DAT");
+            else
+                fs::create_hard_link(dir / test.input, dir / "VORNEX.DAT");
+            const auto [status, out] = run(scan::gleantor_main);
+            EXPECT_EQ(status, 1) << test.input << (symbolic ? " by symbolic link" : " by hard link");
+            EXPECT_EQ(out, test.out) << test.input;
+            EXPECT_EQ(read_bytes(dir / test.input), kept) << test.input;
+        }
+    }
+}
+
 TEST_F(InputFiles, SpecialFilesAreFilesThatCannotBeOpened) {
     const std::string no_data = "Can't open/find VORNEX.DAT            Aborting!\n";
     const std::string no_config = "Can't open/find VORNEX.CFG            Aborting!\n";
