@@ -239,6 +239,12 @@ std::optional<std::string> to_host_path(std::string_view dos_name) { return reso
 
 std::string unresolved_reason(std::string_view dos_name) { return resolve(dos_name).why; }
 
+bool dos_name_unused(std::string_view dos_name) {
+    const auto host = to_host_path(dos_name);
+    struct stat info {};
+    return host && lstat(host->c_str(), &info) != 0 && errno == ENOENT;
+}
+
 std::string current_dos_directory() {
     int error = 0;
     const auto cwd = current_directory(error);

@@ -49,6 +49,11 @@ std::optional<std::string> to_host_path(std::string_view dos_name);
 // cannot be named: ...". Empty when the name resolves.
 std::string unresolved_reason(std::string_view dos_name);
 
+// True when the DOS name resolves and nothing at all is there, not even a
+// broken symbolic link; false when something is, or when that cannot be told.
+// A file that exists but cannot be opened is then told from one never made.
+bool dos_name_unused(std::string_view dos_name);
+
 // The current drive and directory as DOS writes them, "C:\BBS\VORNEX";
 // empty when the current directory cannot be named.
 std::string current_dos_directory();

@@ -2,9 +2,11 @@
 #include "colour.h"
 #include "colour_code.h"
 #include "console.h"
+#include "dos_path.h"
 #include "session.h"
 #include "setup.h"
 #include "setup_state.h"
+#include "speaker.h"
 
 namespace vx::setup {
 
@@ -17,6 +19,15 @@ int closing_messages() {
     pc::out("\nYou may now run VORNEX.EXE to generate the CNFN file!\n");
     pc::setcursortype(pc::CursorShape::normal);
     return 0;
+}
+
+// Settings that are there but cannot be read are never replaced by a first run's defaults.
+int unreadable_settings() {
+    pc::note_file_failure(config_i, "VORNEX.CFG");
+    pc::out("Can't read VORNEX.CFG            Aborting!\n");
+    pc::sound_tone(1000, 1000);
+    pc::setcursortype(pc::CursorShape::normal);
+    return 1;
 }
 
 int failed_step(const char* what) {
@@ -52,7 +63,8 @@ int gleantor() { return pc::run_program("gleantor"); }
 int setup_main() {
     pc::clrscr();
     pc::out("Checking data files...\n");
-    if (!pc::dos_open(config_i, "VORNEX.CFG", pc::OpenMode::read)) return first_run();
+    if (!pc::dos_open(config_i, "VORNEX.CFG", pc::OpenMode::read))
+        return pc::dos_name_unused("VORNEX.CFG") ? first_run() : unreadable_settings();
     const bool saved = mainmenu();
     const int status = closing_messages();
     return saved ? status : 1;

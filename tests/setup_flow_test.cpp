@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <string>
@@ -17,6 +19,28 @@ const char* const checking = "Checking data files...\n";
 const char* const set_up = "\nVORNEX is now set up!\n\nYou may now run VORNEX.EXE to generate the CNFN file!\n";
 const char* const scan_failed = "\nAn error has occured!\n\nWhile attempting to run: GLEANTOR.EXE\n";
 const char* const six_enters = "Enter Enter Enter Enter Enter Enter";
+
+// Files limited to a few bytes, as a full disk would do, and for root too.
+class TinyFiles {
+public:
+    TinyFiles() {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit tiny = saved_;
+        tiny.rlim_cur = 64;
+        setrlimit(RLIMIT_FSIZE, &tiny);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+    }
+    ~TinyFiles() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+    TinyFiles(const TinyFiles&) = delete;
+    TinyFiles& operator=(const TinyFiles&) = delete;
+
+private:
+    rlimit saved_{};
+    void (*previous_)(int) = SIG_DFL;
+};
 
 class SetupRun : public ScratchDir {
 protected:
@@ -56,10 +80,14 @@ TEST_F(SetupRun, FirstRunEndsWhenTheScanFails) {
 }
 
 TEST_F(SetupRun, FirstRunWithoutSavedSettingsDoesNotScan) {
-    fs::create_directory(dir / "VORNEX.CFG");  // opens for no reading and takes no file
     bench.press(six_enters);
     bench.press("Space");
-    EXPECT_EQ(run(), 1);
+    int status = 0;
+    {
+        const TinyFiles full_disk;
+        status = run();
+    }
+    EXPECT_EQ(status, 1);
     EXPECT_TRUE(bench.children.empty());
     const pc::Screen& report = bench.reads.back().screen;
     std::array<char, 80> row;
@@ -69,6 +97,48 @@ TEST_F(SetupRun, FirstRunWithoutSavedSettingsDoesNotScan) {
     EXPECT_EQ(bench.failures.size(), 1u);
     EXPECT_NE(bench.stdout_text.find("An error has occured!"), std::string::npos);
     EXPECT_EQ(bench.stdout_text.find("VORNEX is now set up!"), std::string::npos);
+}
+
+TEST_F(SetupRun, SettingsThatCannotBeReadAreNeitherReplacedNorRunFirst) {
+    struct InTheWay {
+        const char* name;
+        void (*make)(const fs::path&);
+    };
+    std::vector<InTheWay> cases = {
+        {"a folder", [](const fs::path& cfg) { fs::create_directory(cfg); }},
+        {"a FIFO", [](const fs::path& cfg) { ASSERT_EQ(mkfifo(cfg.c_str(), 0644), 0); }},
+        {"a link to itself", [](const fs::path& cfg) { fs::create_symlink(cfg.filename(), cfg); }},
+        {"a link to a file on a disk not mounted", [](const fs::path& cfg) {
+             fs::create_symlink("/nonexistent-vornex-disk/VORNEX.CFG", cfg);
+         }},
+    };
+    // The superuser reads a file of any mode.
+    if (geteuid() != 0)
+        cases.push_back({"a file of mode 000", [](const fs::path& cfg) {
+                             write_bytes(cfg, "the sysop's settings");
+                             fs::permissions(cfg, fs::perms::none);
+                         }});
+    for (const InTheWay& test : cases) {
+        SCOPED_TRACE(test.name);
+        pc::start_test();
+        const fs::path cfg_path = dir / "VORNEX.CFG";
+        test.make(cfg_path);
+        const fs::file_type made = fs::symlink_status(cfg_path).type();
+        bench.press(six_enters);
+        EXPECT_EQ(run(), 1);
+        EXPECT_EQ(bench.stdout_text, std::string(checking) + "Can't read VORNEX.CFG            Aborting!\n");
+        EXPECT_TRUE(bench.reads.empty()) << "no form was shown";
+        EXPECT_TRUE(bench.children.empty());
+        EXPECT_FALSE(bench.tones.empty());
+        ASSERT_EQ(bench.failures.size(), 1u);
+        EXPECT_NE(bench.failures[0].find("VORNEX.CFG"), std::string::npos) << bench.failures[0];
+        EXPECT_EQ(fs::symlink_status(cfg_path).type(), made) << "nothing written over it";
+        if (made == fs::file_type::regular) {
+            EXPECT_EQ(fs::file_size(cfg_path), 20u);
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}), 1) << "nothing beside it";
+        fs::remove_all(cfg_path);
+    }
 }
 
 // Keys of the menu, each a pressed name or an extended key's second byte.
@@ -129,28 +199,6 @@ TEST_F(SetupRun, MenuChoicesComeBackToTheMenu) {
     EXPECT_EQ(bench.reads[9].screen.cursor, pc::CursorShape::normal) << "after the box editor";
     EXPECT_EQ(get(record_from<ConfigFile>(cfg()).Totals), 1);
 }
-
-// Files limited to a few bytes, as a full disk would do, and for root too.
-class TinyFiles {
-public:
-    TinyFiles() {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        rlimit tiny = saved_;
-        tiny.rlim_cur = 64;
-        setrlimit(RLIMIT_FSIZE, &tiny);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);
-    }
-    ~TinyFiles() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previous_);
-    }
-    TinyFiles(const TinyFiles&) = delete;
-    TinyFiles& operator=(const TinyFiles&) = delete;
-
-private:
-    rlimit saved_{};
-    void (*previous_)(int) = SIG_DFL;
-};
 
 TEST_F(SetupRun, MenuRunEndsWithStatusOneWhenTheFormCouldNotSave) {
     ConfigFile saved{};
