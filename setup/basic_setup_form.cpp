@@ -107,6 +107,7 @@ void edit_pass(std::array<Text, field_count>& values, int show) {
 
 // The settings that were not saved are the sysop's to know about before going on.
 void report_unsaved() {
+    changes_lost = true;
     pc::note_file_failure(config_o, "VORNEX.CFG");
     color(light_red, black);
     pc::gotoxy(2, 25);

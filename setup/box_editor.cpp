@@ -138,6 +138,7 @@ bool save_config() {
 // The sysop must know the colours have not reached the file; they stay in
 // memory and the caller goes on.
 void report_unsaved() {
+    changes_lost = true;
     color(white, red);
     pc::gotoxy(1, 22);
     pc::cputs(" VORNEX.CFG could not be written; the new colours are not saved. Press a key. ");

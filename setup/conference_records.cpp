@@ -58,7 +58,9 @@ void report_lost_writes() {
     pc::sound_tone(200, 100);
 }
 
+// Every lost write of the table ends here too, as the handle keeps its failure to the close.
 void report_failed_close() {
+    changes_lost = true;
     pc::gotoxy(1, 21);
     color(white, red);
     pc::cputs(" Error writing: VORNEX.DAT  Changes are not saved!  Press a key. ");

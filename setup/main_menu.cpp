@@ -50,13 +50,10 @@ constexpr Run menu_runs[] = {
     {25, 12, "►", pointer},
 };
 
-// False from a failed save of the form until a save succeeds: the run then ends with status 1.
-bool settings_saved = true;
-
 // Runs the choice of one key; false when it leaves the menu.
 bool choose(int key) {
     switch (key) {
-    case '1': settings_saved = setup(); break;
+    case '1': setup(); break;
     case '2': configconf(); break;
     case '3':
         pc::setcursortype(pc::CursorShape::hidden);
@@ -80,8 +77,7 @@ void showmm() {
     pc::setcursortype(pc::CursorShape::normal);
 }
 
-bool mainmenu() {
-    settings_saved = true;
+void mainmenu() {
     pc::dos_read(config_i, &config, sizeof config);
     pc::dos_close(config_i);
     // A key with an extended code comes as 0, which only redraws, then its code.
@@ -90,7 +86,6 @@ bool mainmenu() {
         pc::gotoxy(26, 12);
         pc::clreol();
     } while (choose(pc::read_key_echo()));
-    return settings_saved;
 }
 
 }  // namespace vx::setup

@@ -9,8 +9,8 @@ namespace vx::setup {
 int setup_main();
 // Runs GLEANTOR beside this program; its exit status, or -1 when it cannot start.
 int gleantor();
-// The main menu; false when the settings typed last into the form could not be saved.
-bool mainmenu();
+// The main menu, until the sysop leaves it.
+void mainmenu();
 void showmm();
 
 // The one field editor: edits `info` (a buffer of `length` bytes) in place on
@@ -18,7 +18,7 @@ void showmm();
 void input(char* info, int length, int upper, int show);
 
 // The basic settings form; writes VORNEX.CFG. False when the file could not
-// be written, which the form has shown the sysop already.
+// be written, which the form has shown the sysop already and noted in `changes_lost`.
 bool setup();
 
 // The conference table on VORNEX.DAT.

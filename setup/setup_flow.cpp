@@ -12,13 +12,15 @@ namespace vx::setup {
 
 namespace {
 
+// The closing messages stand whatever happened, as each failed write was
+// shown on its own screen; the status tells a script whether all were saved.
 int closing_messages() {
     color(light_grey, black);
     pc::clrscr();
     pc::out("\nVORNEX is now set up!\n");
     pc::out("\nYou may now run VORNEX.EXE to generate the CNFN file!\n");
     pc::setcursortype(pc::CursorShape::normal);
-    return 0;
+    return changes_lost ? 1 : 0;
 }
 
 // Settings that are there but cannot be read are never replaced by a first run's defaults.
@@ -63,11 +65,11 @@ int gleantor() { return pc::run_program("gleantor"); }
 int setup_main() {
     pc::clrscr();
     pc::out("Checking data files...\n");
+    changes_lost = false;
     if (!pc::dos_open(config_i, "VORNEX.CFG", pc::OpenMode::read))
         return pc::dos_name_unused("VORNEX.CFG") ? first_run() : unreadable_settings();
-    const bool saved = mainmenu();
-    const int status = closing_messages();
-    return saved ? status : 1;
+    mainmenu();
+    return closing_messages();
 }
 
 }  // namespace vx::setup

@@ -3,6 +3,7 @@
 namespace vx::setup {
 
 ConfigFile config{};
+bool changes_lost = false;
 pc::DosFile config_i;
 pc::DosFile config_o;
 pc::DosFile data_i;

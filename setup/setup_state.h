@@ -8,6 +8,9 @@
 namespace vx::setup {
 
 extern ConfigFile config;
+// A write of VORNEX.CFG or VORNEX.DAT failed this run: the run ends with status 1,
+// even when a later save went through, as the sysop was told changes were lost.
+extern bool changes_lost;
 extern pc::DosFile config_i;  // reads VORNEX.CFG
 extern pc::DosFile config_o;  // writes VORNEX.CFG
 extern pc::DosFile data_i;    // reads VORNEX.DAT while the conference table runs

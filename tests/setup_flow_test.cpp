@@ -217,5 +217,32 @@ TEST_F(SetupRun, MenuRunEndsWithStatusOneWhenTheFormCouldNotSave) {
     EXPECT_EQ(std::string(record_from<ConfigFile>(cfg()).BBSName), "The Board") << "the old settings stay";
 }
 
+TEST_F(SetupRun, MenuRunEndsWithStatusOneWhenTheColoursOrTheTableCouldNotSave) {
+    struct Lost {
+        const char* name;
+        const char* keys;
+    };
+    const Lost cases[] = {
+        {"the box editor", "3 Esc Space 4"},  // Esc saves; Space acknowledges the report
+        {"the table", "2 F2 Esc Enter 4"},    // the painted record is written on leaving
+    };
+    for (const Lost& test : cases) {
+        SCOPED_TRACE(test.name);
+        pc::start_test();
+        write_bytes(dir / "VORNEX.CFG", bytes_of(ConfigFile{}));
+        write_bytes(dir / "VORNEX.DAT", bytes_of(make_record(0, "MAIN")));
+        bench.press(test.keys);
+        int status = 0;
+        {
+            const TinyFiles full_disk;
+            status = run();
+        }
+        EXPECT_EQ(status, 1);
+        EXPECT_TRUE(bench.keys.empty()) << "each report waited for its key";
+        EXPECT_EQ(bench.failures.size(), 1u);
+        EXPECT_TRUE(bench.stdout_text.ends_with(set_up)) << "the closing messages stay";
+    }
+}
+
 }  // namespace
 }  // namespace vx::test
