@@ -33,7 +33,8 @@ bool named_before(std::unordered_set<std::string>& names, std::string_view path)
 bool open_list(pc::DosFile& list, std::string_view path, bool text) {
     if (pc::dos_open(list, path, pc::OpenMode::read, text)) return true;
     report_unopened(path);
-    pc::note_file_failure(list, path);
+    // An empty field names no list: nothing for a nightly job to mail about.
+    if (!path.empty()) pc::note_file_failure(list, path);
     return false;
 }
 

@@ -332,6 +332,7 @@ TEST_F(ScannerTest, FailuresLeaveTheStoredRecords) {
 }
 
 // A list that cannot be opened gets its line and counts 0; the scan goes on.
+// An empty field (B's directories) names no list and gets no line.
 TEST_F(ScannerTest, UnopenedListsGetAStandardErrorLine) {
     write_bytes(dir / "PCB/SECRET.LST", std::string(96, 'd'));
     fs::permissions(dir / "PCB/SECRET.LST", fs::perms::none);
@@ -344,7 +345,6 @@ TEST_F(ScannerTest, UnopenedListsGetAStandardErrorLine) {
                                    "gleantor: C:\\PCB\\SECRET.LST (" + pcb + "SECRET.LST): Permission denied",
                                    "gleantor: C:\\PCB\\GONE.LST (" + pcb + "GONE.LST): No such file or directory",
                                    "gleantor: D:\\BLT.LST: drive D: is not mapped (set VORNEX_DRIVE_D)",
-                                   "gleantor: \"\": no file name",
                                }));
 }
 
