@@ -13,7 +13,11 @@ cd "$demo/c/VORNEX"
 "$bin/gleantor"
 "$bin/vornex"
 echo
-"$bin/vornex-view" --no-pause "$demo/c/PCB/GEN/CNFN"
+# At a keyboard the menu stops at each @MORE@, so its first screen is seen;
+# CI and pipes get it whole, without waiting for a key.
+pause=--no-pause
+[ -t 0 ] && [ -t 1 ] && pause=
+"$bin/vornex-view" $pause "$demo/c/PCB/GEN/CNFN"
 setup_line=""
 [ -x "$bin/vornex-setup" ] && setup_line="  vornex-setup        # descriptions, NetIds and colours"
 cat <<END
@@ -25,7 +29,8 @@ into VORNEX.DAT and reported C:\\PCB\\SHARE\\MISSING.LST, a list that is missing
 on purpose; vornex wrote the menu to C:\\PCB\\GEN\\CNFN; vornex-view showed it.
 To run each program again by hand:
   cd $demo/c/VORNEX
-  export VORNEX_DRIVE_C=\$(dirname "\$PWD") PATH="$bin:\$PATH"
+  export VORNEX_DRIVE_C=\$(dirname "\$PWD")
+  export PATH="$bin:\$PATH"
   gleantor
 ${setup_line:+$setup_line
 }  vornex
