@@ -1,5 +1,6 @@
 #include "child.h"
 
+#include <pthread.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,12 +50,20 @@ int spawn_and_wait(const std::string& path, char** argv) {
     posix_spawnattr_setsigmask(&attributes, &no_mask);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     pid_t pid = 0;
+    // Signals wait until the child is known, so that one that ends this
+    // program meanwhile still ends the child.
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before);
     const int started = posix_spawn(&pid, path.c_str(), nullptr, &attributes, argv, environ);
+    if (started == 0) detail::note_running_child(pid);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
     posix_spawnattr_destroy(&attributes);
     if (started != 0) return -1;
     int wait_status = 0;
     pid_t done = 0;
     while ((done = waitpid(pid, &wait_status, 0)) < 0 && errno == EINTR) {}
+    detail::note_running_child(0);
     return done == pid && WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
 }
 

@@ -58,5 +58,7 @@ ChildSignals hand_interrupts_to_child();
 void take_interrupts_back(const ChildSignals& saved);
 // The signals that a child program starts with at their default action.
 sigset_t child_default_signals();
+// The child program that a signal ending this one also ends (0: none).
+void note_running_child(pid_t child);
 
 }  // namespace pc::detail

@@ -1,6 +1,7 @@
 #include <signal.h>
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 
 #include "run_state.h"
@@ -17,12 +18,17 @@ constexpr std::array ending_signals = {
 };
 
 sigset_t ignored_at_start;  // left ignored, for nohup and the like
+std::atomic<pid_t> running_child{0};
+static_assert(std::atomic<pid_t>::is_always_lock_free);
 
 void on_resize(int) { terminal::note_resize(); }
 
 // The temporary file of a replacement goes, the terminal is the shell's
 // again, and then the signal ends the process as it would have.
 void on_ending_signal(int sig) {
+    // A child left running would go on writing its files and drawing on the
+    // terminal after the shell has it back.
+    if (const pid_t child = running_child.load(); child > 0) kill(child, sig);
     remove_temporary_files();
     terminal::restore_from_signal();
     struct sigaction fallback {};
@@ -80,6 +86,8 @@ void take_interrupts_back(const ChildSignals& saved) {
     sigaction(SIGINT, &saved.interrupt, nullptr);
     sigaction(SIGQUIT, &saved.quit, nullptr);
 }
+
+void note_running_child(pid_t child) { running_child.store(child); }
 
 sigset_t child_default_signals() {
     sigset_t defaults;

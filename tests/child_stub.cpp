@@ -26,5 +26,11 @@ int main() {
         kill(getppid(), SIGQUIT);
         return at_default(SIGINT) && at_default(SIGQUIT) ? 0 : 3;
     }
+    // The parent is told to end while this runs; this waits to be ended with it.
+    if (std::strcmp(what, "end-parent") == 0) {
+        alarm(20);
+        kill(getppid(), SIGTERM);
+        for (;;) pause();
+    }
     return 2;
 }

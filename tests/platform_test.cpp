@@ -1,4 +1,6 @@
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 
 #include "child.h"
@@ -6,6 +8,7 @@
 #include "dos_file.h"
 #include "dos_path.h"
 #include "key_decoder.h"
+#include "run_state.h"
 #include "screen.h"
 #include "session.h"
 #include "test_support.h"
@@ -289,6 +292,26 @@ TEST_F(ChildTest, SignalsWhileAChildRuns) {
     unsetenv("VORNEX_CHILD_TEST");
     signal(SIGINT, old_int);
     signal(SIGQUIT, old_quit);
+}
+
+TEST_F(ChildTest, ASignalThatEndsTheParentEndsTheChildToo) {
+    pc::stop_test();
+    // The child, orphaned when the parent ends, is then this process's to wait for.
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    setenv("VORNEX_CHILD_TEST", "end-parent", 1);
+    const pid_t parent = fork();
+    if (parent == 0) {
+        pc::detail::install_signal_handlers();
+        _exit(pc::run_program("child-stub"));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(parent, &status, 0), parent);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    // The child's own alarm ends it, by SIGALRM, when nothing else does.
+    ASSERT_GT(waitpid(-1, &status, 0), 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "the child outlived its parent";
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+    unsetenv("VORNEX_CHILD_TEST");
 }
 
 }  // namespace
