@@ -1,8 +1,10 @@
 #include "session.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -72,9 +74,20 @@ void finish_standard_output(int status) {
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) state.stdout_failed = true;
 }
 
+// A standard descriptor that the caller left closed would be the next file
+// opened, and the messages meant for it would be written into that file.
+void keep_standard_descriptors_open() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int null = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (null >= 0 && null != fd) close(null);
+    }
+}
+
 }  // namespace
 
 void start_program(std::string_view name, ProgramKind kind) {
+    keep_standard_descriptors_open();
     auto& state = detail::run_state();
     state.program = std::string(name);
     detail::install_signal_handlers();

@@ -52,6 +52,15 @@ out=$(cd "$work/empty" && alone "$bin/vornex" -q)
 check "vornex -q status on failure" "$?" 1
 check "vornex -q shows the failure" "$out" $'Checking data files...\nCan\'t open/find VORNEX.DAT            Aborting!'
 
+# Standard descriptors left closed: a failure's lines go nowhere, not into VORNEX.DAT.
+cp VORNEX.CFG "$work/config"
+printf 'C:\\NO\\CNAMES.@@@\0' | dd of=VORNEX.CFG conv=notrunc status=none
+data=$(md5sum <VORNEX.DAT)
+setsid -w "$bin/gleantor" <&- >&- 2>&-
+check "closed descriptors: gleantor status" "$?" 1
+check "closed descriptors: VORNEX.DAT unchanged" "$(md5sum <VORNEX.DAT)" "$data"
+cp "$work/config" VORNEX.CFG
+
 # Input that has ended ends an interactive run, with a line on standard error.
 err=$(alone "$bin/pc-check" 2>&1 >/dev/null)
 check "input ended: status" "$?" 1
