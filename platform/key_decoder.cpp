@@ -36,6 +36,22 @@ DecodedKey extended(std::size_t consumed, Key key) {
     return {consumed, {0, pc_codes[static_cast<std::size_t>(key)]}, 2};
 }
 
+// The PC scan code of Alt with a letter or digit, as the keyboard sends it:
+// Esc and the key's own character, within one burst.
+std::uint8_t alt_code(unsigned char c) {
+    static constexpr std::string_view rows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+    static constexpr std::uint8_t row_starts[] = {16, 30, 44};
+    static constexpr std::string_view digits = "1234567890";
+    if (const auto d = digits.find(static_cast<char>(c)); d != std::string_view::npos)
+        return static_cast<std::uint8_t>(120 + d);
+    const char upper = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    for (std::size_t r = 0; r < std::size(rows); ++r) {
+        if (const auto at = rows[r].find(upper); at != std::string_view::npos)
+            return static_cast<std::uint8_t>(row_starts[r] + at);
+    }
+    return 0;
+}
+
 DecodedKey decode_escape(std::string_view bytes, bool complete) {
     bool longer_possible = false;
     for (const auto& seq : terminal_sequences) {
@@ -55,6 +71,14 @@ DecodedKey decode_escape(std::string_view bytes, bool complete) {
         }
         if (!complete) return {};
         return {bytes.size(), {}, 0};
+    }
+    if (bytes.size() >= 2) {
+        const auto next = static_cast<unsigned char>(bytes[1]);
+        // Alt with a key that has no PC code of its own is dropped, as a PC gives nothing.
+        if (next >= 0x20 && next < 0x7f) {
+            const std::uint8_t code = alt_code(next);
+            return code != 0 ? DecodedKey{2, {0, code}, 2} : DecodedKey{2, {}, 0};
+        }
     }
     return one(1, 27);
 }

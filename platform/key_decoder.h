@@ -40,7 +40,8 @@ struct DecodedKey {
 
 // Decodes the first key at the front of `bytes`. With `complete` false, a
 // prefix of a known sequence asks for more input (consumed == 0); with it
-// true, a lone ESC is the Esc key.
+// true, a lone ESC is the Esc key. ESC and a printable byte together are
+// Alt with that key: 0 and its PC scan code for a letter or digit, nothing else.
 DecodedKey decode_key(std::string_view bytes, bool complete);
 
 }  // namespace pc

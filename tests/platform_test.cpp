@@ -231,6 +231,10 @@ TEST(KeyDecoder, TerminalSequencesBecomePcKeys) {
         {"\x1bOw", {0, 71}}, {"\x1bOx", {0, 72}}, {"\x1bOy", {0, 73}}, {"\x1bOt", {0, 75}}, {"\x1bOv", {0, 77}},
         {"\x1bOq", {0, 79}}, {"\x1bOr", {0, 80}}, {"\x1bOs", {0, 81}}, {"\x1bOp", {0, 82}}, {"\x1bOn", {0, 83}},
         {"\x1bOM", {13}}, {"\x1bOk", {'+'}}, {"\x1bOm", {'-'}}, {"\x1bOj", {'*'}}, {"\x1bOo", {'/'}},
+        // Alt with a letter or digit, either case: the PC's extended key; Alt with anything else is nothing.
+        {"\033q", {0, 16}}, {"\033p", {0, 25}}, {"\033a", {0, 30}}, {"\033L", {0, 38}}, {"\033z", {0, 44}},
+        {"\033x", {0, 45}}, {"\033m", {0, 50}}, {"\0331", {0, 120}}, {"\0339", {0, 128}}, {"\0330", {0, 129}},
+        {"\033;", {}}, {"\033 ", {}},
     };
     for (const auto& test : cases) {
         const auto key = pc::decode_key(test.bytes, true);
@@ -244,9 +248,9 @@ TEST(KeyDecoder, WaitsForTheRestOfASequence) {
     EXPECT_EQ(pc::decode_key("\x1b", false).consumed, 0u);
     EXPECT_EQ(pc::decode_key("\x1b[1", false).consumed, 0u);
     EXPECT_EQ(pc::decode_key("\x1b[1", true).consumed, 3u);
-    const auto esc_then_key = pc::decode_key("\x1bx", false);
-    EXPECT_EQ(esc_then_key.consumed, 1u);
-    EXPECT_EQ(esc_then_key.codes[0], 27);
+    const auto esc_then_control = pc::decode_key("\x1b\r", false);
+    EXPECT_EQ(esc_then_control.consumed, 1u);
+    EXPECT_EQ(esc_then_control.codes[0], 27);
     const auto two = pc::decode_key("\x1b[Aq", false);
     EXPECT_EQ(two.consumed, 3u);
 }

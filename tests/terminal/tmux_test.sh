@@ -71,14 +71,14 @@ run() { tm send-keys -t t "$1" Enter; }
 start_shell
 run "$check_program; echo \$? >$work/rc"
 wait_for "Press keys; q ends."
-for key in F1 F2 F3 F4 F5 F6 F7 F8 Up Down Left Right PPage NPage Home End IC DC BSpace Enter; do
+for key in F1 F2 F3 F4 F5 F6 F7 F8 Up Down Left Right PPage NPage Home End IC DC BSpace Enter M-x; do
     tm send-keys -t t "$key"
 done
 tm send-keys -t t Escape
 sleep 0.2
 tm send-keys -t t q
 wait_for " END"
-check "key codes" same "$(row 14)$(row 15)" "KEYS: 0:59 0:60 0:61 0:62 0:63 0:64 0:65 0:66 0:72 0:80 0:75 0:77 0:73 0:81 0:71 0:79 0:82 0:83 8 13 27 END"
+check "key codes" same "$(row 14)$(row 15)" "KEYS: 0:59 0:60 0:61 0:62 0:63 0:64 0:65 0:66 0:72 0:80 0:75 0:77 0:73 0:81 0:71 0:79 0:82 0:83 8 13 0:45 27 END"
 check "box characters and arrows" same "$(row 10)" "BOX ┌─┬┐│├┼┤└┴┘╔═╗║╚╝█▄ ARROWS ►◄↑↓→←⌂"
 check "sixteen foregrounds on every ground" same "$(screen | grep -c '^ABCDEFGHIJKLMNOPABCDEFGHIJKLMNOP$')" 8
 # PC colours in ANSI numbers: PC 1 blue is ANSI 4, PC 4 red is 1, PC 6 brown is 3, PC 12 light red is 9.
