@@ -72,6 +72,7 @@ constexpr std::array<short, 8> ansi_of_pc = {COLOR_BLACK, COLOR_BLUE, COLOR_GREE
 // DECSCUSR-style shape numbers: the PC cursor blinks.
 constexpr int blinking_block = 1;
 constexpr int blinking_underline = 3;
+constexpr int terminal_default = 0;
 
 int put_tty(int c) { return std::fputc(c, state.tty); }
 
@@ -114,7 +115,8 @@ void prepare_cursor_styles() {
     if (set_style.empty()) return;
     state.styles.block = tiparm(set_style.c_str(), blinking_block);
     state.styles.underline = tiparm(set_style.c_str(), blinking_underline);
-    state.styles.reset = capability("Se");
+    // Style 0 gives back the user's own cursor; Se is a fixed shape on xterm.
+    state.styles.reset = tiparm(set_style.c_str(), terminal_default);
 }
 
 // A row shows nothing when it holds blanks on black only.
@@ -244,6 +246,16 @@ bool known_too_small(int fd) {
     return size.ws_row < screen_rows || size.ws_col < screen_cols;
 }
 
+// Ctrl-S and Ctrl-Q are keys here, not a pause of the screen; ncurses keeps
+// these modes as the program's own from now on.
+void keep_flow_control_keys() {
+    termios modes{};
+    if (tcgetattr(state.fd, &modes) != 0) return;
+    modes.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
+    tcsetattr(state.fd, TCSANOW, &modes);
+    def_prog_mode();
+}
+
 void release_tty() {
     if (state.tty != nullptr) std::fclose(state.tty);
     state.tty = nullptr;
@@ -286,6 +298,7 @@ bool open(const Screen& screen_model, bool batch) {
     nonl();
     intrflush(stdscr, FALSE);
     keypad(stdscr, FALSE);
+    keep_flow_control_keys();
     prepare_looks();
     prepare_cursor_styles();
     prepare_restore();

@@ -137,7 +137,7 @@ wait_for "0:82 0:83"
 check "hidden cursor" same "$(cursor | cut -d, -f3)" 0
 tm send-keys -t t q
 wait_for 'vx$'
-check "the terminal's own cursor style after the end" sent '^[[2 q'
+check "the terminal's own cursor style after the end" sent '^[[0 q'
 check "cursor visible after the end" same "$(cursor | cut -d, -f3)" 1
 tm pipe-pane -t t
 run "clear; $check_program"
@@ -149,6 +149,18 @@ check "no style control: the very visible cursor for insert mode" sent '^[[34l'
 tm pipe-pane -t t
 tm send-keys -t t q
 wait_for 'vx$'
+
+# Ctrl-S and Ctrl-Q are keys while a program runs, not flow control; the
+# shell has its own flow control back afterwards.
+flow() { stty -F "$(tm display -p -t t '#{pane_tty}')" -a | grep -oE -- '-?ixon'; }
+run "clear; $check_program"
+wait_for "Press keys; q ends."
+check "no flow control while running" same "$(flow)" "-ixon"
+tm send-keys -t t C-s y C-q
+check "Ctrl-S and Ctrl-Q are keys" wait_for "KEYS: 19 121 17"
+tm send-keys -t t q
+wait_for 'vx$'
+check "flow control back after the end" same "$(flow)" "ixon"
 
 # A change that is not drawn at once is drawn when the frame interval ends,
 # also while the program goes on without reading a key.
@@ -184,7 +196,7 @@ for signal in SEGV TERM HUP; do
     record_sent
     pkill -"$signal" -f "^$check_program\$"
     wait_for 'vx$'
-    check "cursor style reset after SIG$signal" sent '^[[2 q'
+    check "cursor style reset after SIG$signal" sent '^[[0 q'
     tm pipe-pane -t t
     check "cursor visible after SIG$signal" same "$(cursor | cut -d, -f3)" 1
     check "screen kept after SIG$signal" has "$(screen)" "KEYS: 0:83"
