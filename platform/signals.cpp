@@ -1,7 +1,11 @@
 #include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <cstddef>
 
 #include "run_state.h"
@@ -18,17 +22,39 @@ constexpr std::array ending_signals = {
 };
 
 sigset_t ignored_at_start;  // left ignored, for nohup and the like
+sigset_t ending_set;        // blocked while a handler runs, so that one finishes
 std::atomic<pid_t> running_child{0};
 static_assert(std::atomic<pid_t>::is_always_lock_free);
+
+// How long a child program has to end before it is killed.
+constexpr int child_grace_ticks = 150;
+constexpr timespec child_tick{0, 10'000'000};
+
+constexpr std::array fault_signals = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS, SIGABRT};
+
+bool is_fault(int sig) { return std::find(fault_signals.begin(), fault_signals.end(), sig) != fault_signals.end(); }
+
+// A child program ends with this process, before the terminal is given back,
+// so that it never draws over the shell. A fault here is no fault of the
+// child's: it is only asked to end.
+void end_running_child(int sig) {
+    const pid_t child = running_child.exchange(0);
+    if (child <= 0) return;
+    kill(child, is_fault(sig) ? SIGTERM : sig);
+    for (int tick = 0; tick < child_grace_ticks; ++tick) {
+        if (waitpid(child, nullptr, WNOHANG) != 0) return;
+        nanosleep(&child_tick, nullptr);
+    }
+    kill(child, SIGKILL);
+    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {}
+}
 
 void on_resize(int) { terminal::note_resize(); }
 
 // The temporary file of a replacement goes, the terminal is the shell's
 // again, and then the signal ends the process as it would have.
 void on_ending_signal(int sig) {
-    // A child left running would go on writing its files and drawing on the
-    // terminal after the shell has it back.
-    if (const pid_t child = running_child.load(); child > 0) kill(child, sig);
+    end_running_child(sig);
     remove_temporary_files();
     terminal::restore_from_signal();
     struct sigaction fallback {};
@@ -56,7 +82,7 @@ void handle(int sig, void (*handler)(int)) {
     action.sa_handler = handler;
     // An open, read or write goes on after a resize instead of failing.
     action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
+    action.sa_mask = ending_set;
     sigaction(sig, &action, nullptr);
 }
 
@@ -64,6 +90,9 @@ void handle(int sig, void (*handler)(int)) {
 
 void install_signal_handlers() {
     sigemptyset(&ignored_at_start);
+    sigemptyset(&ending_set);
+    for (const int sig : ending_signals) sigaddset(&ending_set, sig);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaddset(&ending_set, sig);
     for (const int sig : ending_signals) handle(sig, on_ending_signal);
     for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) handle(sig, on_ending_signal);
     handle(SIGWINCH, on_resize);

@@ -397,7 +397,13 @@ bool resize_pending() { return resized != 0; }
 
 void restore_from_signal() {
     ending = 1;
-    if (state.screen == nullptr || state.suspended || state.fd < 0) return;
+    if (state.screen == nullptr || state.fd < 0) return;
+    if (state.suspended) {
+        // A child program's screen is in view, which it may have left in its own modes.
+        (void)!write(state.fd, state.restore.data(), state.restore_length);
+        tcsetattr(state.fd, TCSANOW, &state.shell_modes);
+        return;
+    }
     // A frame that the pacer is drawing is let finish, so that the bytes
     // below do not land inside one of its control sequences.
     const pid_t self = gettid();

@@ -32,7 +32,8 @@ bool close();
 void note_resize();
 bool resize_pending();
 // The terminal's modes, cursor and attributes as the shell had them, the
-// last frame left in view; nothing after this draws.
+// last frame left in view; nothing after this draws. While a child program
+// has the terminal, its screen stays in view.
 void restore_from_signal();
 
 }  // namespace pc::terminal

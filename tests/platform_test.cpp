@@ -1,7 +1,11 @@
 #include <signal.h>
 #include <sys/prctl.h>
-#include <sys/wait.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include "child.h"
 #include "console.h"
@@ -300,7 +304,7 @@ TEST_F(ChildTest, SignalsWhileAChildRuns) {
 
 TEST_F(ChildTest, ASignalThatEndsTheParentEndsTheChildToo) {
     pc::stop_test();
-    // The child, orphaned when the parent ends, is then this process's to wait for.
+    // A child orphaned when the parent ends would be this process's to wait for.
     ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     setenv("VORNEX_CHILD_TEST", "end-parent", 1);
     const pid_t parent = fork();
@@ -311,10 +315,40 @@ TEST_F(ChildTest, ASignalThatEndsTheParentEndsTheChildToo) {
     int status = 0;
     ASSERT_EQ(waitpid(parent, &status, 0), parent);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
-    // The child's own alarm ends it, by SIGALRM, when nothing else does.
-    ASSERT_GT(waitpid(-1, &status, 0), 0);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "the child outlived its parent";
+    // The parent waited for its child before it ended: no orphan is left here.
+    EXPECT_EQ(waitpid(-1, &status, WNOHANG), -1) << "the child outlived its parent";
     prctl(PR_SET_CHILD_SUBREAPER, 0);
+    unsetenv("VORNEX_CHILD_TEST");
+}
+
+// SIGTERM to a program while its child runs: the child is asked to end too,
+// or killed when it does not, before the program ends of the signal.
+TEST_F(ChildTest, EndingSignalReachesTheChild) {
+    pc::stop_test();
+    const struct {
+        const char* stub;
+        std::string stub_saw;
+    } cases[] = {{"linger", "SIGTERM"}, {"stubborn", ""}};
+    for (const auto& test : cases) {
+        fs::remove(dir / "child.pid");
+        fs::remove(dir / "child.ended");
+        setenv("VORNEX_CHILD_TEST", test.stub, 1);
+        const pid_t program = fork();
+        ASSERT_GE(program, 0);
+        if (program == 0) {
+            pc::detail::install_signal_handlers();
+            _exit(pc::run_program("child-stub"));
+        }
+        for (int tick = 0; tick < 200 && !fs::exists(dir / "child.pid"); ++tick)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const pid_t stub = std::stoi(read_bytes(dir / "child.pid"));
+        kill(program, SIGTERM);
+        int status = 0;
+        ASSERT_EQ(waitpid(program, &status, 0), program);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << test.stub;
+        EXPECT_EQ(kill(stub, 0), -1) << test.stub << ": the child outlived its parent";
+        EXPECT_EQ(fs::exists(dir / "child.ended") ? read_bytes(dir / "child.ended") : "", test.stub_saw) << test.stub;
+    }
     unsetenv("VORNEX_CHILD_TEST");
 }
 

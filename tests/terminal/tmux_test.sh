@@ -186,6 +186,25 @@ tm send-keys -t t q
 wait_for 'vx$'
 check "the parent's exit status after Ctrl-C in the child" same "$(cat "$work/rc")" 0
 
+# SIGTERM to the parent while its child runs ends the child first, so that no
+# screen is drawn over the shell's prompt afterwards.
+gone() { ! kill -0 "$1" 2>/dev/null; }
+rm -f "$work/rc"
+run "clear; $check_program; echo \$? >$work/rc"
+wait_for "Press keys; q ends."
+tm send-keys -t t x @
+for _ in $(seq 100); do [[ "$(row 14)" == "KEYS:" ]] && break; sleep 0.1; done
+parent=$(pgrep -f "^$check_program\$")
+child=$(pgrep -P "$parent")
+kill -TERM "$parent"
+wait_file "$work/rc"
+check "the parent ends of SIGTERM" same "$(cat "$work/rc")" 143
+check "the child ends with its parent" gone "$child"
+check "cursor visible after SIGTERM with a child" same "$(cursor | cut -d, -f3)" 1
+run "echo after-child-TERM"
+wait_for "after-child-TERM"
+check "the shell echoes after SIGTERM with a child" same "$(screen | grep -c after-child-TERM)" 2
+
 # A crash signal or SIGTERM still gives the terminal back: the cursor made
 # visible again and the terminal's own style, the last screen kept.
 for signal in SEGV TERM HUP; do
