@@ -166,8 +166,12 @@ std::string not_a_folder(const std::string& path, int error) {
     return error == ENOTDIR ? path + " is not a folder" : path + ": " + std::strerror(error);
 }
 
+constexpr const char* on_no_drive = "the current directory is on no mapped drive";
+
 // Follows the components from `path`, a folder on the drive rooted at `root`.
-Resolution walk(const std::string& root, std::string path, const std::vector<std::string>& parts) {
+// Without a drive, `root` is the current directory, and ".." above it fails.
+Resolution walk(const std::string& root, std::string path, const std::vector<std::string>& parts,
+                bool on_drive = true) {
     // Most names are written as stored: one look finds the whole path.
     if (std::ranges::none_of(parts, [](const std::string& p) { return p == "." || p == ".."; })) {
         std::string exact = path;
@@ -185,6 +189,7 @@ Resolution walk(const std::string& root, std::string path, const std::vector<std
                 if (!found || !S_ISDIR(info.st_mode)) return unresolved(not_a_folder(path, found ? ENOTDIR : errno));
             }
             unchecked = false;
+            if (part == ".." && path == root && !on_drive) return unresolved(on_no_drive);
             if (part == ".." && path != root && within(path, root))
                 path = path.substr(0, std::max<std::size_t>(path.rfind('/'), 1));
             continue;
@@ -229,8 +234,12 @@ Resolution resolve(std::string_view dos_name) {
         const std::string& root = *table[static_cast<std::size_t>(*letter - 'A')];
         return walk(root, here && here->letter == *letter ? *cwd : root, parts);
     }
-    const std::string root = here ? here->folder : std::string("/");
-    return walk(root, rooted ? root : *cwd, parts);
+    if (!here) {
+        // The data files live here, but nothing names the root of this place.
+        if (rooted) return unresolved(on_no_drive);
+        return walk(*cwd, *cwd, parts, false);
+    }
+    return walk(here->folder, rooted ? here->folder : *cwd, parts);
 }
 
 }  // namespace
@@ -250,10 +259,10 @@ std::string current_dos_directory() {
     const auto cwd = current_directory(error);
     if (!cwd) return {};
     const auto here = current_drive(drive_table(), *cwd);
-    const char letter = here ? here->letter : 'C';
-    const std::string& folder = here ? here->folder : std::string("/");
+    if (!here) return {};
+    const std::string& folder = here->folder;
     std::string rest = folder == "/" ? *cwd : cwd->substr(folder.size());
-    std::string dos = std::string(1, letter) + ":";
+    std::string dos = std::string(1, here->letter) + ":";
     for (char c : rest) dos += c == '/' ? '\\' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (dos.size() == 2) dos += '\\';
     return dos;

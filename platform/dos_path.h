@@ -19,9 +19,12 @@ namespace pc {
 // - The current drive is the mapped drive whose folder holds the current
 //   directory (the deepest one); its current directory is the process's own.
 //   Any other drive's current directory is its root. "." and ".." work, and
-//   ".." stops at the drive's root. A current directory that the system
-//   cannot name (longer than PATH_MAX) makes every name that depends on it
-//   an error; it is never taken for the root.
+//   ".." stops at the drive's root. A current directory on no drive (C:
+//   mapped elsewhere) makes no current drive: a name without a drive still
+//   starts there, but one rooted at '\' or going above it with ".." is an
+//   error, never a file elsewhere on the host. A current directory that the
+//   system cannot name (longer than PATH_MAX) makes every name that depends
+//   on it an error; it is never taken for the root.
 // - Each component names the existing entry of that exact spelling, else the
 //   first entry, in byte order, whose name differs only in ASCII letter case.
 //   The last component may name nothing yet: it is then kept as written, so a
@@ -39,14 +42,16 @@ namespace pc {
 // name that depends on it, since a chdir can change it at any time.
 //
 // Returns nothing for an empty name, an unmapped drive, a folder on the way
-// that does not exist, or a current directory that cannot be named. Whether
+// that does not exist, a current directory that cannot be named, or a name
+// that needs the current drive's root where there is no current drive. Whether
 // the result is a file is for the caller.
 std::optional<std::string> to_host_path(std::string_view dos_name);
 
 // Why a DOS name resolves to no host path, for the standard-error line:
 // "drive D: is not mapped (set VORNEX_DRIVE_D)", "no folder MAIN in /srv/pcb",
 // "/srv/pcb/FILE is not a folder", "no file name", "the current directory
-// cannot be named: ...". Empty when the name resolves.
+// cannot be named: ...", "the current directory is on no mapped drive".
+// Empty when the name resolves.
 std::string unresolved_reason(std::string_view dos_name);
 
 // True when the DOS name resolves and nothing at all is there, not even a
@@ -55,7 +60,7 @@ std::string unresolved_reason(std::string_view dos_name);
 bool dos_name_unused(std::string_view dos_name);
 
 // The current drive and directory as DOS writes them, "C:\BBS\VORNEX";
-// empty when the current directory cannot be named.
+// empty when the current directory cannot be named or is on no drive.
 std::string current_dos_directory();
 
 }  // namespace pc

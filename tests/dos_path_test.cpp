@@ -60,6 +60,34 @@ TEST_F(LookupTest, CurrentDriveIsTheDeepestMappedFolder) {
     unsetenv("VORNEX_DRIVE_D");
 }
 
+// With C: mapped elsewhere, a current directory outside it is on no drive:
+// the files here are still found, but nothing names its root.
+TEST_F(LookupTest, CurrentDirectoryOnNoDrive) {
+    write_bytes(dir / "c/PCB/CNAMES", "x");
+    write_bytes(dir / "here/sub/F.DAT", "x");
+    write_bytes(dir / "F.DAT", "x");
+    setenv("VORNEX_DRIVE_C", (dir / "c").c_str(), 1);
+    fs::current_path(dir / "here");
+    const std::string no_drive = "the current directory is on no mapped drive";
+    EXPECT_EQ(pc::current_dos_directory(), "");
+    const struct {
+        const char* dos;
+        std::string host, why;
+    } cases[] = {
+        {"VORNEX.DAT", (dir / "here/VORNEX.DAT").string(), ""},
+        {"SUB\\..\\SUB\\F.DAT", (dir / "here/sub/F.DAT").string(), ""},
+        {"C:\\PCB\\CNAMES", (dir / "c/PCB/CNAMES").string(), ""},
+        {"C:PCB\\CNAMES", (dir / "c/PCB/CNAMES").string(), ""},  // C:'s own current directory is its root
+        {"\\PCB\\CNAMES", "(none)", no_drive},
+        {"\\ETC\\HOSTNAME", "(none)", no_drive},
+        {"..\\F.DAT", "(none)", no_drive},
+    };
+    for (const auto& test : cases) {
+        EXPECT_EQ(host(test.dos), test.host) << test.dos;
+        EXPECT_EQ(pc::unresolved_reason(test.dos), test.why) << test.dos;
+    }
+}
+
 TEST_F(LookupTest, FolderIsListedOnceWhileUnchanged) {
     for (const char* name : {"a.lst", "b.lst", "c.lst"}) write_bytes(dir / "lists" / name, "x");
     let_settle();

@@ -88,6 +88,17 @@ TEST_F(SettingsForm, DefaultsInAFolderThatIsGoneAreLeftEmpty) {
     EXPECT_EQ(text_of(setup::config.BotFile), "");
 }
 
+TEST_F(SettingsForm, DefaultsOutsideEveryDriveAreLeftEmpty) {
+    fs::create_directories(dir / "c");
+    setenv("VORNEX_DRIVE_C", (dir / "c").c_str(), 1);
+    in(dir);  // short enough that a wrong default would fit its field
+    bench.press(six_enters);
+    setup::setup();
+    const ConfigFile cfg = saved(dir);
+    EXPECT_EQ(text_of(cfg.TopFile), "");
+    EXPECT_EQ(text_of(cfg.BotFile), "");
+}
+
 TEST_F(SettingsForm, SixEntersKeepAnExistingFile) {
     ConfigFile old{};
     std::memset(&old, 'q', sizeof old);  // bytes behind each text's NUL stay as they were
