@@ -135,6 +135,21 @@ int row_after_content(const ScreenImage& image) {
     return std::min(row, screen_rows - 1);
 }
 
+// A delay such as "$<5>" that some descriptions ask for after a sequence is
+// for tputs to make; bytes sent without it must not carry it.
+std::string without_padding(std::string bytes) {
+    for (auto start = bytes.find("$<"); start != std::string::npos; start = bytes.find("$<", start)) {
+        const auto end = bytes.find('>', start);
+        const bool delay = end != std::string::npos &&
+                           bytes.find_first_not_of("0123456789.*/", start + 2) == end && end > start + 2;
+        if (delay)
+            bytes.erase(start, end - start + 1);
+        else
+            start += 2;
+    }
+    return bytes;
+}
+
 void send_row_start(int row) { std::fputs(state.row_starts[static_cast<std::size_t>(row)].data(), state.tty); }
 
 // Attributes off and the cursor visible in the terminal's own style, as the
@@ -142,7 +157,7 @@ void send_row_start(int row) { std::fputs(state.row_starts[static_cast<std::size
 void prepare_restore() {
     state.row_starts = {};
     for (int row = 0; row < screen_rows && cursor_address != nullptr; ++row) {
-        const std::string move = tiparm(cursor_address, row, 0);
+        const std::string move = without_padding(tiparm(cursor_address, row, 0));
         auto& start = state.row_starts[static_cast<std::size_t>(row)];
         if (move.size() < start.size()) std::memcpy(start.data(), move.c_str(), move.size() + 1);
     }
@@ -151,6 +166,7 @@ void prepare_restore() {
         if (cap != nullptr) bytes += cap;
     }
     bytes += state.styles.reset;
+    bytes = without_padding(bytes);
     state.restore_length = std::min(bytes.size(), state.restore.size());
     std::memcpy(state.restore.data(), bytes.data(), state.restore_length);
 }

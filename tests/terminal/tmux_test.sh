@@ -314,6 +314,14 @@ check "dumb terminal: no title set" same "$(tm display -p -t t '#{pane_title}')"
 check "dumb terminal: the error tone" sent '^G'
 tm pipe-pane -t t
 
+# A description that asks for delays ("$<5>" in vt100's cursor moves): the
+# bytes sent around the end of a run carry none of them.
+rm -f "$work/rc"
+run "clear; cd $work/c/VORNEX && TERM=vt100 $bin/vornex; echo \$? >$work/rc"
+wait_file "$work/rc"
+check "vt100: exit status" same "$(cat "$work/rc")" 0
+check "vt100: no delay shown" same "$(screen | grep -c '\$<')" 0
+
 # Under sh, which repairs nothing: signals without a handler of their own and
 # a file-size limit leave the terminal as it was.
 tm kill-session -t t
