@@ -25,6 +25,8 @@ for program in vornex gleantor vornex-setup; do
     out=$(alone "$bin/$program" --help 2>/dev/null)
     check "$program --help status" "$?" 0
     check "$program --help usage" "$(head -1 <<<"$out")" "Usage: ${usage[$program]}"
+    alone "$bin/$program" --help >/dev/full 2>/dev/null
+    check "$program --help on a full disk status" "$?" 1
     out=$(alone "$bin/$program" --version 2>/dev/null)
     check "$program --version status" "$?" 0
     check "$program --version text" "${out% *}" "$program"
