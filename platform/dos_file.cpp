@@ -350,14 +350,18 @@ bool dos_write(DosFile& file, std::string_view bytes) {
     if (!file.text) {
         append_out(file, *open, bytes);
     } else {
-        // Each LF goes out as CR LF.
+        // Each LF goes out as CR LF; the chunk is converted whole, so that the
+        // other handles are looked at once per write, not once per line.
+        static std::string converted;
+        converted.clear();
         while (!bytes.empty()) {
             const auto lf = bytes.find('\n');
-            append_out(file, *open, bytes.substr(0, lf));
+            converted.append(bytes.substr(0, lf));
             if (lf == std::string_view::npos) break;
-            append_out(file, *open, "\r\n");
+            converted.append("\r\n");
             bytes.remove_prefix(lf + 1);
         }
+        append_out(file, *open, converted);
     }
     // A record changed in place (the sysop's own work) is in the file before
     // the write returns: a run that is killed keeps it, and a failure shows now.
