@@ -14,9 +14,10 @@ std::int32_t totblt, totdir, totdoor;
 
 namespace {
 
-// The BBS's conference definitions stay open while the menu is written, so that
-// a display-file path naming them is refused as one naming VORNEX.DAT would be.
-pc::DosFile bbs_cnames;
+// The BBS's conference definitions and the menu's own top and bottom files stay
+// open while the menu is written, so that a display-file path naming one of
+// them is refused as one naming VORNEX.DAT would be.
+pc::DosFile guards[3];
 
 int fail(const std::string& message) {
     pc::out(message);
@@ -34,7 +35,8 @@ void reset_state() {
     config = ConfigFile{};
     data = ConfigData{};
     // A run that failed left its files open.
-    for (pc::DosFile* file : {&config_i, &data_i, &eesdat, &bbs_cnames}) pc::dos_abandon(*file);
+    for (pc::DosFile* file : {&config_i, &data_i, &eesdat}) pc::dos_abandon(*file);
+    for (pc::DosFile& guard : guards) pc::dos_abandon(guard);
     totblt = totdir = totdoor = 0;
 }
 
@@ -51,7 +53,8 @@ int vornex_main() {
     // A short file fills the leading fields; the rest stay empty.
     pc::dos_read(config_i, &config, sizeof config);
 
-    pc::dos_open(bbs_cnames, text_of(config.CnamesAtLoc), pc::OpenMode::read);
+    const std::string_view guarded[] = {text_of(config.CnamesAtLoc), text_of(config.TopFile), text_of(config.BotFile)};
+    for (std::size_t i = 0; i < std::size(guards); ++i) pc::dos_open(guards[i], guarded[i], pc::OpenMode::read);
     const std::string path(text_of(config.CNFNLoc));
     // The new file is written beside the old one, which stays until it is complete.
     if (!pc::dos_open(eesdat, path, pc::OpenMode::replace, true))
@@ -66,7 +69,7 @@ int vornex_main() {
     pc::setcursortype(pc::CursorShape::normal);
     pc::dos_close(data_i);
     pc::dos_close(config_i);
-    pc::dos_close(bbs_cnames);
+    for (pc::DosFile& guard : guards) pc::dos_close(guard);
     return 0;
 }
 

@@ -80,6 +80,23 @@ TEST_F(InputFiles, MenuPathNamingAnInputIsRefusedBeforeAnythingIsWritten) {
     EXPECT_EQ(fs::directory_entry(dir / "GEN/LINK").is_symlink(), true);
 }
 
+TEST_F(InputFiles, MenuPathNamingItsOwnTopOrBottomFileIsRefused) {
+    write_bytes(dir / "GEN/TOP", "the sysop's header\r\n");
+    write_bytes(dir / "GEN/BOT", "the sysop's footer\r\n");
+    for (const char* menu : {"C:\\GEN\\TOP", "c:\\gen\\bot"}) {
+        ConfigFile config{};
+        set_text(config.CnamesAtLoc, "C:\\PCB\\CNAMES.@@@");
+        set_text(config.CNFNLoc, menu);
+        set_text(config.TopFile, "C:\\GEN\\TOP");
+        set_text(config.BotFile, "C:\\GEN\\BOT");
+        write_bytes(dir / "VORNEX.CFG", bytes_of(config));
+        const auto [status, out] = run(gen::vornex_main);
+        EXPECT_EQ(status, 1) << menu;
+        EXPECT_EQ(read_bytes(dir / "GEN/TOP"), "the sysop's header\r\n") << menu;
+        EXPECT_EQ(read_bytes(dir / "GEN/BOT"), "the sysop's footer\r\n") << menu;
+    }
+}
+
 TEST_F(InputFiles, ScanRefusesADataFileThatIsLinkedToAnotherInput) {
     const struct {
         const char* input;
