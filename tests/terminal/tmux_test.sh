@@ -65,7 +65,7 @@ wait_file() {  # a file the shell writes when a run has ended, within 10 seconds
 }
 # Terminal modes that a shell like sh does not repair after a program.
 cooked() { wait_file "$work/modes" && grep -q ' icanon' "$work/modes" && grep -q ' echo ' "$work/modes" && ! grep -q -- '-icanon' "$work/modes"; }
-run() { tm send-keys -t t "$1" Enter; }
+run() { rm -f "$work/rc"; tm send-keys -t t "$1" Enter; }
 
 # The platform layer: colours, glyphs, keys, and the terminal after the end.
 start_shell
@@ -240,7 +240,7 @@ check "keys wait for a big enough terminal" same "$(row 14)" "KEYS: 121 END"
 "$bin/make-sample-bbs" "$work/c"
 run "clear; cd $work/c/VORNEX && $bin/gleantor 2>$work/err; echo \$? >$work/rc"
 wait_for "Error opening: C:\\PCB\\SHARE"
-sleep 0.5
+wait_file "$work/rc"
 check "scanner exit status" same "$(cat "$work/rc")" 0
 check "scanner path line" same "$(row 2)" "│ VORNEX reading C:\\PCB\\CNAMES.@@@                                           │ █"
 check "scanner last conference" same "$(row 5)" "│  11       │ OS/2 USERS                 │   2       │   4       │   0       │ █"
@@ -253,7 +253,7 @@ check "missing list on standard error" has "$(cat "$work/err")" "gleantor: C:\\P
 # The generator after it.
 run "clear; $bin/vornex; echo \$? >$work/rc"
 wait_for "All Done!"
-sleep 0.5
+wait_file "$work/rc"
 check "generator exit status" same "$(cat "$work/rc")" 0
 check "progress box path" has "$(row 4)" "║ C:\\PCB\\GEN\\CNFN "
 check "last conference number" has "$(row 6)" "║ Reading Conference #   11"
@@ -264,14 +264,14 @@ check "All Done! in light red on black" same "$(cell 24 1)" "9 0 0 A"
 mkdir -p "$work/empty"
 run "clear; cd $work/empty && $bin/vornex 2>$work/err; echo \$? >$work/rc"
 wait_for "Aborting!"
-sleep 0.3
+wait_file "$work/rc"
 check "missing VORNEX.DAT message" same "$(screen | grep -c "^Can't open/find VORNEX.DAT            Aborting!\$")" 1
 check "missing VORNEX.DAT status" same "$(cat "$work/rc")" 1
 check "missing VORNEX.DAT on standard error" same "$(cat "$work/err")" "vornex: VORNEX.DAT ($work/empty/VORNEX.DAT): No such file or directory"
 : >"$work/empty/VORNEX.DAT"
 run "clear; $bin/vornex; echo \$? >$work/rc"
 wait_for "VORNEX.CFG            Aborting!"
-sleep 0.3
+wait_file "$work/rc"
 check "missing VORNEX.CFG status" same "$(cat "$work/rc")" 1
 
 # A background run is not the terminal's: it runs as without one and ends.
