@@ -6,9 +6,7 @@ set -u
 source "$(dirname "$0")/tmux_lib.sh" boxes "$1"
 
 "$bin/make-sample-bbs" "$work/c"
-tm new-session -d -x 80 -y 25 -s t \
-    "env -i HOME=$work PATH=/usr/bin:/bin TERM=screen-256color LANG=C.UTF-8 VORNEX_DRIVE_C=$work/c PS1='vx\$ ' bash --norc --noprofile"
-wait_for 'vx$'
+start_shell
 run "clear; cd $work/c/VORNEX && $bin/gleantor; echo \$? >$work/rc"
 check "the sample scanned" same "$(wait_rc)" 0
 

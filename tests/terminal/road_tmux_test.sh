@@ -8,9 +8,7 @@ source "$(dirname "$0")/tmux_lib.sh" road "$1"
 "$bin/make-sample-bbs" "$work/c" >/dev/null
 rm -rf "$work/c/VORNEX"
 mkdir -p "$work/c/VORNEX"
-tm new-session -d -x 80 -y 25 -s t \
-    "env -i HOME=$work PATH=/usr/bin:/bin TERM=screen-256color LANG=C.UTF-8 VORNEX_DRIVE_C=$work/c PS1='vx\$ ' bash --norc --noprofile"
-wait_for 'vx$'
+start_shell
 
 # First run: the form (the sample keeps CNAMES.@@@ in C:\PCB), the scan, the table.
 run "clear; cd $work/c/VORNEX && $bin/vornex-setup; echo \$? >$work/rc"

@@ -21,9 +21,7 @@ cd / || exit 1
 "$bin/make-sample-bbs" "$work/c"
 mkdir -p "$work/c/FRESH" "$work/lonely" "$work/c/ALONE"
 cp "$bin/vornex-setup" "$work/lonely/"
-tm new-session -d -x 80 -y 25 -s t \
-    "env -i HOME=$work PATH=/usr/bin:/bin TERM=screen-256color LANG=C.UTF-8 VORNEX_DRIVE_C=$work/c PS1='vx\$ ' bash --norc --noprofile"
-wait_for 'vx$'
+start_shell
 
 # First run in an empty folder: the form, the scan, the closing messages.
 run "clear; cd $work/c/FRESH && $bin/vornex-setup; echo \$? >$work/rc"

@@ -51,3 +51,8 @@ wait_cell() {  # row, column, and the cell's colours and character as cell-colou
     printf '  cell %s,%s is: %s\n  expected:   %s\n' "$1" "$2" "$(cell "$1" "$2")" "$3"
     return 1
 }
+start_shell() {  # bash, or the shell given, which then repairs nothing after a program
+    tm new-session -d -x 80 -y 25 -s t \
+        "env -i HOME=$work PATH=/usr/bin:/bin TERM=screen-256color LANG=C.UTF-8 VORNEX_DRIVE_C=$work/c PS1='vx\$ ' ${1:-bash --norc --noprofile}"
+    wait_for 'vx$'
+}

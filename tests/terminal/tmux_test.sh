@@ -2,47 +2,13 @@
 # Runs the programs in a real terminal: tmux at 80 x 25, keys typed with
 # send-keys, the screen read back with capture-pane.
 set -u
-bin=$(cd "$1" && pwd)
-command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/vornex-tmux.XXXXXX")
-socket="vornex-test-$$"
-tm() { tmux -L "$socket" -f "$work/tmux.conf" "$@"; }
-trap 'tm kill-server 2>/dev/null; sleep 0.2; rm -rf "$work"' EXIT
-printf 'set -g default-terminal "screen-256color"\nset -g status off\nset -g history-limit 0\n' >"$work/tmux.conf"
+source "$(dirname "$0")/tmux_lib.sh" platform "$1"
 
 # The check program under a name of this run's own, so that signals sent by
 # name reach no other test's.
 check_program="$work/pc-check"
 ln -s "$bin/pc-check" "$check_program"
 
-passed=0
-failed=0
-check() {  # description, then a command that succeeds when the check holds
-    local what=$1
-    shift
-    if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $what"; fi
-}
-
-screen() { tm capture-pane -p -t t; }
-wait_for() {  # text on the screen, within 10 seconds
-    for _ in $(seq 100); do
-        screen | grep -qF -- "$1" && return 0
-        sleep 0.1
-    done
-    echo "timed out waiting for: $1"
-    screen
-    return 1
-}
-row() { screen | sed -n "${1}p"; }
-cell() { tm capture-pane -p -e -t t | "$bin/cell-colours" "$1" "$2"; }
-same() { [[ "$1" == "$2" ]] || { printf '  got:      %s\n  expected: %s\n' "$1" "$2"; return 1; }; }
-has() { [[ "$1" == *"$2"* ]] || { printf '  got: %s\n  lacks: %s\n' "$1" "$2"; return 1; }; }
-start_shell() {  # bash, or the shell given, which then repairs nothing after a program
-    tm new-session -d -x 80 -y 25 -s t \
-        "env -i HOME=$work PATH=/usr/bin:/bin TERM=screen-256color LANG=C.UTF-8 VORNEX_DRIVE_C=$work/c PS1='vx\$ ' ${1:-bash --norc --noprofile}"
-    wait_for 'vx$'
-}
 # The cursor as tmux has it: column and row from 0, and 1 when it is visible.
 cursor() { tm display -p -t t '#{cursor_x},#{cursor_y},#{cursor_flag}'; }
 # The bytes the programs send, from here on, for what tmux does not report.
@@ -65,7 +31,6 @@ wait_file() {  # a file the shell writes when a run has ended, within 10 seconds
 }
 # Terminal modes that a shell like sh does not repair after a program.
 cooked() { wait_file "$work/modes" && grep -q ' icanon' "$work/modes" && grep -q ' echo ' "$work/modes" && ! grep -q -- '-icanon' "$work/modes"; }
-run() { rm -f "$work/rc"; tm send-keys -t t "$1" Enter; }
 
 # The platform layer: colours, glyphs, keys, and the terminal after the end.
 start_shell

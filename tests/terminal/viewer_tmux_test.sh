@@ -9,9 +9,7 @@ source "$(dirname "$0")/tmux_lib.sh" view "$1"
     </dev/null >/dev/null 2>&1 || { echo "FAILED: scan and generate"; exit 1; }
 menu="$work/c/PCB/GEN/CNFN"
 
-tm new-session -d -x 80 -y 25 -s t \
-    "env -i HOME=$work PATH=/usr/bin:/bin TERM=screen-256color LANG=C.UTF-8 VORNEX_DRIVE_C=$work/c PS1='vx\$ ' bash --norc --noprofile"
-wait_for 'vx$'
+start_shell
 
 # First page: the top file was cleared away, the title box and ten rows, the pause.
 run "clear; $bin/vornex-view $menu; echo \$? >$work/rc"
