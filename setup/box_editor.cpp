@@ -67,17 +67,6 @@ constexpr HelpLine help_lines[] = {
     {25, "  F5/F6=Box Foreground         F7/F8=Box Background         ESC=Quit & Save  "},
 };
 
-struct WorkingColour {
-    int forec = 7;
-    int backc = 0;
-};
-
-// Down from 0 wraps to 30, not 31; up from 31 wraps to 0.
-void fore_down(WorkingColour& c) { c.forec = c.forec == 0 ? 30 : c.forec - 1; }
-void fore_up(WorkingColour& c) { c.forec = c.forec == 31 ? 0 : c.forec + 1; }
-void back_down(WorkingColour& c) { c.backc = c.backc == 0 ? 7 : c.backc - 1; }
-void back_up(WorkingColour& c) { c.backc = c.backc == 7 ? 0 : c.backc + 1; }
-
 struct ColourKey {
     int ext;
     void (*step)(WorkingColour&);

@@ -21,4 +21,9 @@ void colorpcb(const ColourCode& clr) {
     if (auto attr = code_attribute(clr)) color((*attr & 15) | (*attr & 0x80), *attr >> 4);
 }
 
+void fore_down(WorkingColour& c) { c.forec = c.forec == 0 ? 30 : c.forec - 1; }
+void fore_up(WorkingColour& c) { c.forec = c.forec == 31 ? 0 : c.forec + 1; }
+void back_down(WorkingColour& c) { c.backc = c.backc == 0 ? 7 : c.backc - 1; }
+void back_up(WorkingColour& c) { c.backc = c.backc == 7 ? 0 : c.backc + 1; }
+
 }  // namespace vx::setup

@@ -14,4 +14,18 @@ void pcbcolor(int coloumn, int forec, int backc);
 // Makes the colour that a stored code describes the text colour.
 void colorpcb(const ColourCode& clr);
 
+// A colour being chosen with the function keys: `forec` 0-31 (16-31
+// blinking), `backc` 0-7; every screen that paints starts at 7 on 0.
+struct WorkingColour {
+    int forec = 7;
+    int backc = 0;
+};
+
+// One step of the keys that choose it: down from 0 wraps to 30, not 31;
+// up from 31 wraps to 0; the background wraps within 0-7.
+void fore_down(WorkingColour& c);
+void fore_up(WorkingColour& c);
+void back_down(WorkingColour& c);
+void back_up(WorkingColour& c);
+
 }  // namespace vx::setup

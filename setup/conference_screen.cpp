@@ -20,7 +20,7 @@ struct Table {
     std::int16_t row = 1;       // screen row of the current record
     std::int16_t col = 1;       // table column of the marked cell
     std::int16_t scrlines = 0;  // records on the screen; 0: no current record
-    std::int16_t forec = 7, backc = 0;
+    WorkingColour colour;
     bool done = false;
 };
 
@@ -28,29 +28,13 @@ bool has_record(const Table& t) { return t.scrlines > 0; }
 
 void redraw(Table& t) { t.scrlines = static_cast<std::int16_t>(showconfinfo(t.page) - 1); }
 
-void plain_colour(Table& t) {
-    t.forec = 7;
-    t.backc = 0;
-}
+void plain_colour(Table& t) { t.colour = WorkingColour{}; }
 
-void paint(Table& t) { pcbcolor(t.col, t.forec, t.backc); }
-
-void fore_down(Table& t) {
-    // 31 is reached only from above.
-    t.forec = static_cast<std::int16_t>(t.forec == 0 ? 30 : t.forec - 1);
-    paint(t);
-}
-void fore_up(Table& t) {
-    t.forec = static_cast<std::int16_t>(t.forec == 31 ? 0 : t.forec + 1);
-    paint(t);
-}
-void back_down(Table& t) {
-    t.backc = static_cast<std::int16_t>(t.backc == 0 ? 7 : t.backc - 1);
-    paint(t);
-}
-void back_up(Table& t) {
-    t.backc = static_cast<std::int16_t>(t.backc == 7 ? 0 : t.backc + 1);
-    paint(t);
+// F1 to F4: a step of the working colour, painted into the marked cell at once.
+template <void (*step)(WorkingColour&)>
+void paint_step(Table& t) {
+    step(t.colour);
+    pcbcolor(t.col, t.colour.forec, t.colour.backc);
 }
 
 // F5, F6 and F7 change the file behind the screen: the record goes first and
@@ -63,7 +47,7 @@ void edit_boxes(Table& t) {
 }
 void paint_range(Table& t) {
     putconfinfo(t.page, t.row);
-    paintmany(t.forec, t.backc, t.col);
+    paintmany(t.colour.forec, t.colour.backc, t.col);
     redraw(t);
     getconfinfo(t.page, t.row);
 }
@@ -132,7 +116,8 @@ struct KeyAction {
 };
 
 constexpr KeyAction extended_actions[] = {
-    {59, fore_down, true},   {60, fore_up, true},       {61, back_down, true},  {62, back_up, true},
+    {59, paint_step<fore_down>, true}, {60, paint_step<fore_up>, true},
+    {61, paint_step<back_down>, true}, {62, paint_step<back_up>, true},
     {63, edit_boxes, true},  {64, paint_range, true},   {65, assign_netids, true},
     {72, move_up, true},     {73, page_up, false},      {75, move_left, true},  {77, move_right, true},
     {80, move_down, true},   {81, page_down, false},
