@@ -7,11 +7,11 @@ source "$(dirname "$0")/tmux_lib.sh" boxes "$1"
 
 "$bin/make-sample-bbs" "$work/c"
 start_shell
-run "clear; cd $work/c/VORNEX && $bin/gleantor; echo \$? >$work/rc"
+run_fresh "cd $work/c/VORNEX && $bin/gleantor; echo \$? >$work/rc"
 check "the sample scanned" same "$(wait_rc)" 0
 
 # Main-menu choice 3: two elements recoloured, each shown at once, saved on Esc.
-run "clear; $bin/vornex-setup; echo \$? >$work/rc"
+run_fresh "$bin/vornex-setup; echo \$? >$work/rc"
 wait_for "3 - Configure Boxes"
 keys 3
 wait_for "F5/F6=Box Foreground"
@@ -27,14 +27,14 @@ wait_for "3 - Configure Boxes"
 keys 4
 wait_for "VORNEX is now set up!"
 check "setup exit status after the box editor" same "$(wait_rc)" 0
-run "clear; $bin/vornex; echo \$? >$work/rc"
+run_fresh "$bin/vornex; echo \$? >$work/rc"
 wait_for "All Done!"
 check "vornex exit status" same "$(wait_rc)" 0
 check "menu date in the new colour" same "$(grep -c '@X08    Updated: ' "$work/c/PCB/GEN/CNFN")" 1
 check "menu title words in the new colour" same "$(grep -c '@X78    D E T A I L E D    ' "$work/c/PCB/GEN/CNFN")" 1
 
 # The same through F5 on the conference table: the totals box and the conference figure.
-run "clear; $bin/vornex-setup; echo \$? >$work/rc"
+run_fresh "$bin/vornex-setup; echo \$? >$work/rc"
 wait_for "3 - Configure Boxes"
 keys 2
 wait_for "F5=Edit Boxes"
@@ -50,7 +50,7 @@ keys Escape
 wait_for "3 - Configure Boxes"
 keys 4
 check "setup exit status after the table" same "$(wait_rc)" 0
-run "clear; $bin/vornex; echo \$? >$work/rc"
+run_fresh "$bin/vornex; echo \$? >$work/rc"
 wait_for "All Done!"
 check "vornex exit status" same "$(wait_rc)" 0
 check "menu totals frame in the new colour" same "$(LC_ALL=C grep -c $'^                   @X08\xda\xc4' "$work/c/PCB/GEN/CNFN")" 1

@@ -14,7 +14,7 @@ check "closing text within 80 columns" same "$(awk 'length > 80' "$work/closing"
 tm new-session -d -x 80 -y 25 -s t \
     "env -i HOME=$work PATH=/usr/bin:/bin TERM=screen-256color LANG=C.UTF-8 PS1='vx\$ ' bash --norc --noprofile"
 wait_for 'vx$'
-run "clear; $demo $bin; echo \$? >$work/rc"
+run_fresh "$demo $bin; echo \$? >$work/rc"
 check "the menu pauses at a keyboard" wait_for "-- More --"
 check "its title box on the screen" same "$(row 2)" "                           ┌───────────────────────┐"
 for _ in 1 2 3; do

@@ -11,7 +11,7 @@ mkdir -p "$work/c/VORNEX"
 start_shell
 
 # First run: the form (the sample keeps CNAMES.@@@ in C:\PCB), the scan, the table.
-run "clear; cd $work/c/VORNEX && $bin/vornex-setup; echo \$? >$work/rc"
+run_fresh "cd $work/c/VORNEX && $bin/vornex-setup; echo \$? >$work/rc"
 wait_for "[ B A S I C    S E T U P ]"
 keys 'C:\PCB\CNAMES.@@@' DC DC DC DC DC Enter Enter 'Road Test BBS' Enter
 keys 'C:\PCB\GEN\CNFNTOP' Enter Enter 'C:\PCB\GEN\CNFNBOT' DC DC Enter
@@ -25,11 +25,11 @@ keys Escape
 wait_for "VORNEX is now set up!"
 check "setup exit status" same "$(wait_rc)" 0
 
-run "clear; $bin/vornex -q; echo \$? >$work/rc"
+run_fresh "$bin/vornex -q; echo \$? >$work/rc"
 check "vornex exit status" same "$(wait_rc)" 0
 
 # The menu as callers see it: the painted number and the typed description.
-run "clear; $bin/vornex-view $work/c/PCB/GEN/CNFN; echo \$? >$work/rc"
+run_fresh "$bin/vornex-view $work/c/PCB/GEN/CNFN; echo \$? >$work/rc"
 wait_for "-- More --"
 check "the name typed into the form" has "$(row 7)" "│                                Road Test BBS                                │"
 check "painted number cell dark grey" same "$(cell 12 5)" "8 0 0 0"

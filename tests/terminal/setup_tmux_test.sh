@@ -24,7 +24,7 @@ cp "$bin/vornex-setup" "$work/lonely/"
 start_shell
 
 # First run in an empty folder: the form, the scan, the closing messages.
-run "clear; cd $work/c/FRESH && $bin/vornex-setup; echo \$? >$work/rc"
+run_fresh "cd $work/c/FRESH && $bin/vornex-setup; echo \$? >$work/rc"
 wait_for "[ B A S I C    S E T U P ]"
 check "header default in the current folder" has "$(row 15)" "Top %filespec: C:\\FRESH\\HEADER.MSG"
 check "field being edited in yellow on blue" same "$(cell 6 30)" "11 4 0 C"
@@ -43,7 +43,7 @@ check "first run: VORNEX.DAT scanned" same "$(stat -c %s "$work/c/FRESH/VORNEX.D
 check "first run: the closing message" has "$(screen)" "VORNEX is now set up!"
 
 # A later run: the menu; other keys only redraw it, 4 leaves.
-run "clear; $bin/vornex-setup; echo \$? >$work/rc"
+run_fresh "$bin/vornex-setup; echo \$? >$work/rc"
 wait_for "[ VORNEX Setup Menu ]"
 check "menu title in light green on blue" same "$(cell 1 29)" "10 4 0 ["
 keys 5 x Enter
@@ -66,7 +66,7 @@ wait_for "VORNEX is now set up!"
 check "menu run: exit status 0" same "$(wait_rc)" 0
 
 # No scanner beside the program.
-run "clear; cd $work/c/ALONE && $work/lonely/vornex-setup; echo \$? >$work/rc"
+run_fresh "cd $work/c/ALONE && $work/lonely/vornex-setup; echo \$? >$work/rc"
 wait_for "[ B A S I C    S E T U P ]"
 keys Enter Enter Enter Enter Enter Enter
 wait_for "While attempting to run: GLEANTOR.EXE"

@@ -7,11 +7,11 @@ source "$(dirname "$0")/tmux_lib.sh" table "$1"
 
 "$bin/make-sample-bbs" "$work/c"
 start_shell
-run "clear; cd $work/c/VORNEX && $bin/gleantor; echo \$? >$work/rc"
+run_fresh "cd $work/c/VORNEX && $bin/gleantor; echo \$? >$work/rc"
 check "the sample scanned" same "$(wait_rc)" 0
 
 # Main-menu choice 2: the table of the sample in its colours.
-run "clear; $bin/vornex-setup; echo \$? >$work/rc"
+run_fresh "$bin/vornex-setup; echo \$? >$work/rc"
 wait_for "2 - Configure Conferences"
 keys 2
 wait_for "ESC=Quit & Save"
@@ -49,7 +49,7 @@ wait_for "VORNEX is now set up!"
 check "setup exit status after the table" same "$(wait_rc)" 0
 check "VORNEX.DAT keeps its length" same "$(stat -c %s "$work/c/VORNEX/VORNEX.DAT")" $((12 * 99))
 
-run "clear; $bin/vornex; echo \$? >$work/rc"
+run_fresh "$bin/vornex; echo \$? >$work/rc"
 wait_for "All Done!"
 check "vornex exit status" same "$(wait_rc)" 0
 menu="$work/c/PCB/GEN/CNFN"

@@ -42,6 +42,15 @@ has() { [[ "$1" == *"$2"* ]] || { printf '  got: %s\n  lacks: %s\n' "$1" "$2"; r
 like() { [[ "$1" == $2 ]] || { printf '  got:      %s\n  pattern:  %s\n' "$1" "$2"; return 1; }; }
 lacks() { [[ "$1" != *"$2"* ]] || { printf '  has: %s\n' "$2"; return 1; }; }
 run() { rm -f "$work/rc"; tm send-keys -t t "$1" Enter; }
+run_fresh() {  # a command on a cleared screen, so that no text left by the last run passes for its own
+    rm -f "$work/rc"
+    tm send-keys -t t clear Enter
+    for _ in $(seq 100); do
+        [[ "$(screen | grep -v '^$')" == 'vx$' ]] && break
+        sleep 0.1
+    done
+    tm send-keys -t t "$1" Enter
+}
 keys() { tm send-keys -t t "$@"; }
 wait_cell() {  # row, column, and the cell's colours and character as cell-colours prints them, within 10 seconds
     for _ in $(seq 100); do

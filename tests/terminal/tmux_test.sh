@@ -62,7 +62,7 @@ check "screen kept after the end" has "$(screen)" "KEYS: 0:59"
 check "the shell echoes typed text" same "$(screen | grep -c shell-echoes)" 2
 
 # Ctrl-C: the last screen stays and the terminal is the shell's again.
-run "clear; $check_program"
+run_fresh "$check_program"
 wait_for "Press keys; q ends."
 tm send-keys -t t C-c
 wait_for 'vx$'
@@ -73,7 +73,7 @@ check "the shell echoes after Ctrl-C" same "$(screen | grep -c after-interrupt)"
 
 # A child program takes the terminal and gives it back; the screen comes back.
 mkdir -p "$work/nothing"
-run "clear; cd $work/nothing && $check_program; echo \$? >$work/rc"
+run_fresh "cd $work/nothing && $check_program; echo \$? >$work/rc"
 wait_for "Press keys; q ends."
 tm send-keys -t t '!'
 wait_for "child:1"
@@ -86,7 +86,7 @@ wait_for 'vx$'
 # The cursor: a block in insert mode, an underline in overwrite mode, where
 # the program put it; hidden when hidden. The terminal's own style control
 # where it has one, else the cursor's visibility modes.
-run "clear; TERM=tmux-256color $check_program"
+run_fresh "TERM=tmux-256color $check_program"
 wait_for "Press keys; q ends."
 record_sent
 tm send-keys -t t IC
@@ -105,7 +105,7 @@ wait_for 'vx$'
 check "the terminal's own cursor style after the end" sent '^[[0 q'
 check "cursor visible after the end" same "$(cursor | cut -d, -f3)" 1
 tm pipe-pane -t t
-run "clear; $check_program"
+run_fresh "$check_program"
 wait_for "Press keys; q ends."
 record_sent
 tm send-keys -t t IC
@@ -118,7 +118,7 @@ wait_for 'vx$'
 # Ctrl-S and Ctrl-Q are keys while a program runs, not flow control; the
 # shell has its own flow control back afterwards.
 flow() { stty -F "$(tm display -p -t t '#{pane_tty}')" -a | grep -oE -- '-?ixon'; }
-run "clear; $check_program"
+run_fresh "$check_program"
 wait_for "Press keys; q ends."
 check "no flow control while running" same "$(flow)" "-ixon"
 tm send-keys -t t C-s y C-q
@@ -129,7 +129,7 @@ check "flow control back after the end" same "$(flow)" "ixon"
 
 # A change that is not drawn at once is drawn when the frame interval ends,
 # also while the program goes on without reading a key.
-run "clear; $check_program"
+run_fresh "$check_program"
 wait_for "Press keys; q ends."
 tm send-keys -t t w
 wait_for "KEYS: A B"
@@ -139,7 +139,7 @@ tm send-keys -t t q
 wait_for 'vx$'
 
 # Ctrl-C while a child program runs ends the child; the parent carries on.
-run "clear; $check_program; echo \$? >$work/rc"
+run_fresh "$check_program; echo \$? >$work/rc"
 wait_for "Press keys; q ends."
 tm send-keys -t t x @
 for _ in $(seq 100); do [[ "$(row 14)" == "KEYS:" ]] && break; sleep 0.1; done
@@ -155,7 +155,7 @@ check "the parent's exit status after Ctrl-C in the child" same "$(cat "$work/rc
 # screen is drawn over the shell's prompt afterwards.
 gone() { ! kill -0 "$1" 2>/dev/null; }
 rm -f "$work/rc"
-run "clear; $check_program; echo \$? >$work/rc"
+run_fresh "$check_program; echo \$? >$work/rc"
 wait_for "Press keys; q ends."
 tm send-keys -t t x @
 for _ in $(seq 100); do [[ "$(row 14)" == "KEYS:" ]] && break; sleep 0.1; done
@@ -173,7 +173,7 @@ check "the shell echoes after SIGTERM with a child" same "$(screen | grep -c aft
 # A crash signal or SIGTERM still gives the terminal back: the cursor made
 # visible again and the terminal's own style, the last screen kept.
 for signal in SEGV TERM HUP; do
-    run "clear; TERM=tmux-256color $check_program"
+    run_fresh "TERM=tmux-256color $check_program"
     wait_for "Press keys; q ends."
     tm send-keys -t t DC
     wait_for "KEYS: 0:83"
@@ -190,7 +190,7 @@ for signal in SEGV TERM HUP; do
 done
 
 # A terminal smaller than the PC screen is told so; a resize redraws.
-run "clear; $check_program; echo \$? >$work/rc"
+run_fresh "$check_program; echo \$? >$work/rc"
 wait_for "Press keys; q ends."
 tm resize-window -t t -x 60 -y 20
 wait_for "This screen needs 80 x 25; the terminal is 60 x 20."
@@ -203,7 +203,7 @@ check "keys wait for a big enough terminal" same "$(row 14)" "KEYS: 121 END"
 
 # The scanner on the sample BBS.
 "$bin/make-sample-bbs" "$work/c"
-run "clear; cd $work/c/VORNEX && $bin/gleantor 2>$work/err; echo \$? >$work/rc"
+run_fresh "cd $work/c/VORNEX && $bin/gleantor 2>$work/err; echo \$? >$work/rc"
 wait_for "Error opening: C:\\PCB\\SHARE"
 wait_file "$work/rc"
 check "scanner exit status" same "$(cat "$work/rc")" 0
@@ -216,7 +216,7 @@ check "figures in light cyan on blue" same "$(cell 5 46)" "14 4 0 2"
 check "missing list on standard error" has "$(cat "$work/err")" "gleantor: C:\\PCB\\SHARE\\MISSING.LST ($work/c/PCB/SHARE/MISSING.LST): No such file or directory"
 
 # The generator after it.
-run "clear; $bin/vornex; echo \$? >$work/rc"
+run_fresh "$bin/vornex; echo \$? >$work/rc"
 wait_for "All Done!"
 wait_file "$work/rc"
 check "generator exit status" same "$(cat "$work/rc")" 0
@@ -227,21 +227,21 @@ check "All Done! in light red on black" same "$(cell 24 1)" "9 0 0 A"
 
 # Missing data files: the messages show where standard output was.
 mkdir -p "$work/empty"
-run "clear; cd $work/empty && $bin/vornex 2>$work/err; echo \$? >$work/rc"
+run_fresh "cd $work/empty && $bin/vornex 2>$work/err; echo \$? >$work/rc"
 wait_for "Aborting!"
 wait_file "$work/rc"
 check "missing VORNEX.DAT message" same "$(screen | grep -c "^Can't open/find VORNEX.DAT            Aborting!\$")" 1
 check "missing VORNEX.DAT status" same "$(cat "$work/rc")" 1
 check "missing VORNEX.DAT on standard error" same "$(cat "$work/err")" "vornex: VORNEX.DAT ($work/empty/VORNEX.DAT): No such file or directory"
 : >"$work/empty/VORNEX.DAT"
-run "clear; $bin/vornex; echo \$? >$work/rc"
+run_fresh "$bin/vornex; echo \$? >$work/rc"
 wait_for "VORNEX.CFG            Aborting!"
 wait_file "$work/rc"
 check "missing VORNEX.CFG status" same "$(cat "$work/rc")" 1
 
 # A background run is not the terminal's: it runs as without one and ends.
 rm -f "$work/rc"
-run "clear; cd $work/c/VORNEX && $bin/vornex >$work/log 2>&1 & wait \$!; echo \$? >$work/rc"
+run_fresh "cd $work/c/VORNEX && $bin/vornex >$work/log 2>&1 & wait \$!; echo \$? >$work/rc"
 wait_file "$work/rc"
 check "background run: exit status" same "$(cat "$work/rc")" 0
 check "background run: its messages" same "$(cat "$work/log")" "Checking data files..."
@@ -250,7 +250,7 @@ check "background run: its messages" same "$(cat "$work/log")" "Checking data fi
 # so that every message reaches the terminal as text, the last screen too.
 tm resize-window -t t -x 80 -y 24
 rm -f "$work/rc"
-run "clear; cd $work/c/VORNEX && $bin/vornex; echo \$? >$work/rc"
+run_fresh "cd $work/c/VORNEX && $bin/vornex; echo \$? >$work/rc"
 wait_for "All Done!"
 wait_file "$work/rc"
 check "80 x 24: vornex exit status" same "$(cat "$work/rc")" 0
@@ -258,7 +258,7 @@ check "80 x 24: the messages as text" has "$(screen)" "Checking data files..."
 check "80 x 24: the last screen as text" has "$(screen)" "║ Reading Conference #   11"
 tm resize-window -t t -x 80 -y 25
 for _ in $(seq 20); do
-    run "clear; stty size"
+    run_fresh "stty size"
     sleep 0.3
     screen | grep -q "^25 80" && break
 done
@@ -271,7 +271,7 @@ printf 'C:\\NOWHERE\\\033]0;pwned\007\000' | dd of="$work/dumb/VORNEX.CFG" bs=1 
 tm select-pane -t t -T untouched
 rm -f "$work/rc"
 record_sent
-run "clear; cd $work/dumb && TERM=dumb $bin/vornex; echo \$? >$work/rc"
+run_fresh "cd $work/dumb && TERM=dumb $bin/vornex; echo \$? >$work/rc"
 wait_file "$work/rc"
 check "dumb terminal: exit status" same "$(cat "$work/rc")" 1
 check "dumb terminal: control bytes as glyphs" has "$(screen)" 'Error creating: C:\NOWHERE\←]0;pwned•'
@@ -282,7 +282,7 @@ tm pipe-pane -t t
 # A description that asks for delays ("$<5>" in vt100's cursor moves): the
 # bytes sent around the end of a run carry none of them.
 rm -f "$work/rc"
-run "clear; cd $work/c/VORNEX && TERM=vt100 $bin/vornex; echo \$? >$work/rc"
+run_fresh "cd $work/c/VORNEX && TERM=vt100 $bin/vornex; echo \$? >$work/rc"
 wait_file "$work/rc"
 check "vt100: exit status" same "$(cat "$work/rc")" 0
 check "vt100: no delay shown" same "$(screen | grep -c '\$<')" 0
@@ -293,7 +293,7 @@ tm kill-session -t t
 start_shell sh
 for signal in USR1 ALRM; do
     rm -f "$work/modes"
-    run "clear; $check_program; stty -a >$work/modes"
+    run_fresh "$check_program; stty -a >$work/modes"
     wait_for "Press keys; q ends."
     tm send-keys -t t DC
     wait_for "KEYS: 0:83"
@@ -303,7 +303,7 @@ for signal in USR1 ALRM; do
     check "screen kept after SIG$signal under sh" has "$(screen)" "KEYS: 0:83"
 done
 rm -f "$work/modes" "$work/rc"
-run "clear; cd $work/c/VORNEX; (ulimit -f 2; exec $bin/vornex); echo \$? >$work/rc; stty -a >$work/modes"
+run_fresh "cd $work/c/VORNEX; (ulimit -f 2; exec $bin/vornex); echo \$? >$work/rc; stty -a >$work/modes"
 check "file-size limit: terminal modes under sh" cooked
 check "file-size limit: reported as a failed write" has "$(screen)" "Error writing: C:\PCB\GEN\CNFN"
 check "file-size limit: exit status" same "$(cat "$work/rc")" 1

@@ -12,7 +12,7 @@ menu="$work/c/PCB/GEN/CNFN"
 start_shell
 
 # First page: the top file was cleared away, the title box and ten rows, the pause.
-run "clear; $bin/vornex-view $menu; echo \$? >$work/rc"
+run_fresh "$bin/vornex-view $menu; echo \$? >$work/rc"
 wait_for "-- More --"
 check "screen cleared before the title" lacks "$(screen)" "Welcome to the conference menu!"
 check "title box, first line" same "$(row 2)" "                           ┌───────────────────────┐"
@@ -38,7 +38,7 @@ check "bottom file shown" same "$(row 12)" "Type J and a number to join a confer
 check "exit status after the last page" same "$(wait_rc)" 0
 
 # q at a pause stops; the terminal is the shell's again.
-run "clear; $bin/vornex-view $menu; echo \$? >$work/rc"
+run_fresh "$bin/vornex-view $menu; echo \$? >$work/rc"
 wait_for "-- More --"
 tm send-keys -t t q
 check "q stops: exit status" same "$(wait_rc)" 0
@@ -49,7 +49,7 @@ check "q stops: the shell echoes again" same "$(screen | grep -c after-quit)" 2
 
 # A pause inside a line: the prompt goes and the line goes on where it stopped.
 printf 'before@MORE@after\r\nnext\r\n' >"$work/inline"
-run "clear; $bin/vornex-view $work/inline; echo \$? >$work/rc"
+run_fresh "$bin/vornex-view $work/inline; echo \$? >$work/rc"
 wait_for "-- More --"
 tm send-keys -t t Space
 wait_for "next"
@@ -58,7 +58,7 @@ check "inline pause: exit status" same "$(wait_rc)" 0
 
 # SIGTERM at a pause: the terminal's modes are given back before the shell
 # sees them again (stty runs first, so readline cannot mend them for us).
-run "clear; sh -c 'echo \$\$ >$work/pid; exec $bin/vornex-view $menu'; echo \$? >$work/rc; stty -a >$work/stty"
+run_fresh "sh -c 'echo \$\$ >$work/pid; exec $bin/vornex-view $menu'; echo \$? >$work/rc; stty -a >$work/stty"
 wait_for "-- More --"
 kill -TERM "$(cat "$work/pid")"
 check "SIGTERM: status of the signal" same "$(wait_rc)" 143
@@ -66,7 +66,7 @@ sleep 0.2
 check "SIGTERM: echo and line mode back" same "$(grep -o -w -e '-\?echo' -e '-\?icanon' "$work/stty" | sort | tr '\n' ' ')" "echo icanon "
 
 # --no-pause runs through to the end without a key.
-run "clear; $bin/vornex-view --no-pause $menu; echo \$? >$work/rc"
+run_fresh "$bin/vornex-view --no-pause $menu; echo \$? >$work/rc"
 check "--no-pause: exit status" same "$(wait_rc)" 0
 check "--no-pause: no prompt" lacks "$(screen)" "-- More --"
 
