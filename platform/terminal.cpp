@@ -189,11 +189,16 @@ void draw_on_normal_screen() {
     clearok(curscr, TRUE);
 }
 
+// A terminal that reflows its lines on a resize moves the cursor, while curses
+// starts the redraw from where it last left it and so misses rows: the cursor
+// goes home first, where every move curses makes toward the top left ends too.
 void take_new_size() {
     resized = 0;
     winsize size{};
     if (ioctl(state.fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
         resize_term(size.ws_row, size.ws_col);
+    send_row_start(0);
+    std::fflush(state.tty);
     clearok(curscr, TRUE);
     state.shown_valid = false;
 }

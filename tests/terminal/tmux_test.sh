@@ -309,5 +309,34 @@ check "file-size limit: reported as a failed write" has "$(screen)" "Error writi
 check "file-size limit: exit status" same "$(cat "$work/rc")" 1
 check "file-size limit: cursor visible" same "$(cursor | cut -d, -f3)" 1
 
+# Back from a terminal too small for the PC screen, through a narrower one
+# that reflows its lines and moves the cursor, to 80 x 25 or a bigger one:
+# the screen comes back whole, nothing of the notice beside it or around it.
+screen_within() {  # the screen, colours included, as given within 10 seconds
+    for _ in $(seq 100); do
+        [[ "$(tm capture-pane -p -e -t t)" == "$1" ]] && return 0
+        sleep 0.1
+    done
+    diff <(printf '%s\n' "$1") <(printf '%s\n' "$(tm capture-pane -p -e -t t)") | cat -v | head -6
+    return 1
+}
+run_fresh "$check_program"
+wait_for "Press keys; q ends."
+# Codes that fill a row, so that a narrower terminal wraps it.
+tm send-keys -t t $(printf 'x %.0s' $(seq 20)) y
+wait_for " 120 121"
+shown=$(tm capture-pane -p -e -t t)
+for sizes in "80x24 79x25 80x25" "60x20 79x25 100x30"; do
+    set -- $sizes
+    tm resize-window -t t -x "${1%x*}" -y "${1#*x}"
+    wait_for "the terminal is ${1%x*} x ${1#*x}."
+    shift
+    for size in "$@"; do tm resize-window -t t -x "${size%x*}" -y "${size#*x}"; done
+    check "from $sizes: the screen whole, nothing beside it" screen_within "$shown"
+done
+tm resize-window -t t -x 80 -y 25
+tm send-keys -t t q
+wait_for 'vx$'
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
