@@ -15,7 +15,8 @@ struct Options {
 
 // Parses the arguments before anything else is touched. Returns -1 when the
 // program is to run, else the exit status: 0 after --help or --version,
-// 2 after a usage line on standard error for anything else.
+// 2 after a usage line on standard error when any argument is not an option
+// of the program (the others are then not obeyed).
 int parse_arguments(int argc, char** argv, const ProgramInfo& info, Options& options);
 
 }  // namespace vx

@@ -30,12 +30,29 @@ for program in vornex gleantor vornex-setup; do
     out=$(alone "$bin/$program" --version 2>/dev/null)
     check "$program --version status" "$?" 0
     check "$program --version text" "${out% *}" "$program"
-    for bad in --bogus -x extra; do
-        err=$(alone "$bin/$program" "$bad" 2>&1 >/dev/null)
-        check "$program $bad status" "$?" 2
-        check "$program $bad message" "$(head -1 <<<"$err")" "$program: unknown argument '$bad'"
+    # A bad argument is refused wherever it stands, beside --help or --version too.
+    for args in "--bogus" "-x" "extra" "--help -x" "--version extra" "-x --help" "--help --version --bogus"; do
+        read -ra words <<<"$args"
+        bad=${words[-1]}
+        [[ "$args" == "-x --help" ]] && bad=-x
+        out=$(alone "$bin/$program" "${words[@]}" 2>"$work/err")
+        check "$program $args status" "$?" 2
+        check "$program $args message" "$(head -1 "$work/err")" "$program: unknown argument '$bad'"
+        check "$program $args prints no help" "$out" ""
+    done
+    out=$(alone "$bin/$program" --version --help 2>/dev/null)
+    check "$program --version --help answers the first" "${out% *}" "$program"
+done
+# -q beside --help is still an option of the batch programs, not of setup.
+for program in vornex gleantor; do
+    for args in "-q --help" "--help --quiet"; do
+        out=$(alone "$bin/$program" $args 2>/dev/null)
+        check "$program $args status" "$?" 0
+        check "$program $args usage" "$(head -1 <<<"$out")" "Usage: ${usage[$program]}"
     done
 done
+alone "$bin/vornex-setup" --help -q >/dev/null 2>&1
+check "vornex-setup --help -q status" "$?" 2
 check "options touched no file" "$(sums)" "$before"
 
 # Nothing at all is written in a folder without data files either.
