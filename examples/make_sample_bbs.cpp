@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,10 @@ const Conference conferences[] = {
 
 void write_file(const fs::path& path, const std::string& bytes) {
     fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream file(path, std::ios::binary);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    if (!file) throw std::runtime_error(path.string() + ": could not be written");
 }
 
 std::string padded(std::string text, std::size_t width) {
@@ -149,15 +153,41 @@ void write_settings(const fs::path& drive) {
     write_file(drive / "VORNEX" / "VORNEX.DAT", records);
 }
 
+constexpr const char* usage = "Usage: make-sample-bbs FOLDER\n";
+constexpr const char* summary =
+    "Writes a sample BBS into FOLDER, a new or empty folder that becomes its drive C:\n"
+    "CNAMES.@@@ and its lists under PCB, the settings and descriptions under VORNEX.\n";
+
+// The sample's CNAMES.@@@ and VORNEX.CFG would overwrite a real BBS's: only a
+// folder with nothing in it takes one.
+bool holds_files(const fs::path& folder) {
+    std::error_code error;
+    return fs::exists(folder, error) && !(fs::is_directory(folder, error) && fs::is_empty(folder, error));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make-sample-bbs FOLDER\n  writes a sample BBS; FOLDER becomes its drive C:\n");
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 1 && args[0] == "--help") {
+        std::printf("%s%s", usage, summary);
+        if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+        std::fputs("make-sample-bbs: standard output could not be written\n", stderr);
+        return 1;
+    }
+    // "--" lets a folder whose name starts with a dash through.
+    const bool ended = !args.empty() && args[0] == "--";
+    if (ended) args.erase(args.begin());
+    if (args.size() != 1 || (!ended && args[0].starts_with('-'))) {
+        std::fprintf(stderr, "make-sample-bbs: give one folder and no option\n%s", usage);
         return 2;
     }
+    const fs::path drive = args[0];
+    if (holds_files(drive)) {
+        std::fprintf(stderr, "make-sample-bbs: %s is not an empty folder; give a new one\n", args[0].c_str());
+        return 1;
+    }
     try {
-        const fs::path drive = argv[1];
         write_cnames(drive);
         write_lists(drive);
         write_file(drive / "PCB/GEN/CNFNTOP", "@CLS@Welcome to the conference menu!\r\n");

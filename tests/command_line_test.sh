@@ -55,6 +55,26 @@ alone "$bin/vornex-setup" --help -q >/dev/null 2>&1
 check "vornex-setup --help -q status" "$?" 2
 check "options touched no file" "$(sums)" "$before"
 
+# The sample writer: a usage for --help, status 2 for anything but one
+# folder, and never a BBS over files that are there already.
+mkdir "$work/sample" && cd "$work/sample"
+out=$("$bin/make-sample-bbs" --help)
+check "make-sample-bbs --help status" "$?" 0
+check "make-sample-bbs --help usage" "$(head -1 <<<"$out")" "Usage: make-sample-bbs FOLDER"
+for args in "" "-x" "--bogus folder" "one two" "--help folder"; do
+    "$bin/make-sample-bbs" $args 2>/dev/null
+    check "make-sample-bbs '$args' status" "$?" 2
+done
+check "refused runs wrote nothing" "$(ls -A)" ""
+echo "the BBS's own" >CNAMES.@@@
+"$bin/make-sample-bbs" . 2>/dev/null
+check "make-sample-bbs over files: status" "$?" 1
+check "make-sample-bbs over files: nothing written" "$(ls -A)" "CNAMES.@@@"
+"$bin/make-sample-bbs" -- -c
+check "make-sample-bbs -- -c status" "$?" 0
+check "make-sample-bbs -- -c writes the sample there" "$(ls -- -c)" $'PCB\nVORNEX'
+cd "$work/c/VORNEX"
+
 # Nothing at all is written in a folder without data files either.
 mkdir "$work/empty"
 (cd "$work/empty" && alone "$bin/gleantor" --help >/dev/null && alone "$bin/vornex" --bad 2>/dev/null)
