@@ -8,7 +8,7 @@ MAKEFLAGS += --no-print-directory
 all: build
 
 deps:
-	@scripts/deps.sh
+	@scripts/deps.sh tests
 
 build: deps
 	@cmake --preset dev >/dev/null
@@ -32,8 +32,10 @@ fuzz: deps
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz -j $(JOBS)
 
-# A release build of the four programs alone, stripped on the way in.
-install: deps
+# A release build of the four programs alone, stripped on the way in: it
+# needs neither GoogleTest nor tmux, so it installs neither.
+install:
+	@scripts/deps.sh release
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release -j $(JOBS)
 	@cmake --install build-release --prefix $(PREFIX) --strip

@@ -1,29 +1,52 @@
 #!/usr/bin/env bash
-# Installs what the build and the tests need when a fresh machine lacks it.
+# Installs what a fresh machine lacks, for one purpose:
+#   release  the programs alone (make install): cmake, g++, the ncursesw
+#            headers and terminfo
+#   tests    the development build and its tests (make, make test): the
+#            release's needs, GoogleTest and tmux
+# --browser (CI only) adds chromium for the web page's test; --missing only
+# prints what is missing and installs nothing. Packages come from apt-get,
+# and only when run as root; otherwise the missing ones are named.
 set -eu
+purpose=tests
+browser=
+list_only=
+for arg in "$@"; do
+    case $arg in
+    release | tests) purpose=$arg ;;
+    --browser) browser=yes ;;
+    --missing) list_only=yes ;;
+    *) echo "usage: scripts/deps.sh [release|tests] [--browser] [--missing]" >&2; exit 2 ;;
+    esac
+done
 need=()
 command -v cmake >/dev/null || need+=(cmake)
 command -v g++ >/dev/null || need+=(g++)
-command -v tmux >/dev/null || need+=(tmux)
-[ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 [ -f /usr/include/ncursesw/curses.h ] || need+=(libncurses-dev)
 [ -d /usr/share/terminfo ] || [ -d /lib/terminfo ] || need+=(ncurses-base)
-# Only the web page's browser test needs a browser, and only CI asks for one
-# (--browser): `make` on a sysop's machine never pulls in a browser.
-[ "${1:-}" = --browser ] && ! command -v chromium >/dev/null && optional=chromium
-if [ "$(id -u)" -ne 0 ]; then
-  [ ${#need[@]} -eq 0 ] && exit 0
-  echo "missing packages: ${need[*]} (run as root, or install them)" >&2
-  exit 1
+if [ "$purpose" = tests ]; then
+    [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
+    command -v tmux >/dev/null || need+=(tmux)
+fi
+# A browser is never needed by `make` on a sysop's machine.
+[ -n "$browser" ] && ! command -v chromium >/dev/null && optional=chromium
+if [ -n "$list_only" ]; then
+    [ ${#need[@]} -eq 0 ] || echo "${need[*]}"
+    exit 0
 fi
 [ ${#need[@]} -eq 0 ] && [ -z "${optional:-}" ] && exit 0
+if [ "$(id -u)" -ne 0 ] || ! command -v apt-get >/dev/null; then
+    [ ${#need[@]} -eq 0 ] && exit 0
+    echo "missing packages: ${need[*]} (run as root where apt-get is, or install them)" >&2
+    exit 1
+fi
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq
 if [ ${#need[@]} -gt 0 ]; then
-  echo "installing: ${need[*]}"
-  apt-get install -y -qq "${need[@]}" >/dev/null
+    echo "installing: ${need[*]}"
+    apt-get install -y -qq "${need[@]}" >/dev/null
 fi
 if [ -n "${optional:-}" ]; then
-  echo "installing: $optional"
-  apt-get install -y -qq "$optional" >/dev/null || echo "no browser installed: the browser test will be skipped" >&2
+    echo "installing: $optional"
+    apt-get install -y -qq "$optional" >/dev/null || echo "no browser installed: the browser test will be skipped" >&2
 fi
