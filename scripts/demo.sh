@@ -35,4 +35,6 @@ To run each program again by hand:
 ${setup_line:+$setup_line
 }  vornex
   vornex-view ../PCB/GEN/CNFN
+A fresh sample in a folder of your choice, new or empty:
+  make-sample-bbs FOLDER
 END
