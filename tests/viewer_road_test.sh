@@ -45,6 +45,24 @@ rm "$work/c/PCB/GEN/CNFNTOP"
 "$bin/vornex-view" "$work/c/PCB/GEN/CNFN" >/dev/null 2>"$work/err"
 check "a missing top file told on standard error" has "$(cat "$work/err")" "vornex-view: C:\PCB\GEN\CNFNTOP: not found"
 
+# A "%" file that is there but may not be read says why, to a user that root's
+# reach does not save; the web page says it too, naming no host folder.
+mkdir -p "$work/locked/c"
+printf '%%C:\\SECRET\r\n%%C:\\NOFOLDER\\X\r\n' >"$work/locked/c/MENU"
+echo secret >"$work/locked/c/SECRET"
+chmod 000 "$work/locked/c/SECRET"
+chmod 755 "$work" "$work/locked"
+as_user() { if [ "$(id -u)" -eq 0 ]; then setpriv --reuid=65534 --regid=65534 --clear-groups -- "$@"; else "$@"; fi; }
+shown=$(VORNEX_DRIVE_C="$work/locked/c" as_user "$bin/vornex-view" "$work/locked/c/MENU" 2>"$work/err")
+check "unreadable file: why, on the screen" has "$shown" "(C:\SECRET: permission denied)"
+check "unreadable file: why, on standard error" has "$(cat "$work/err")" "vornex-view: C:\SECRET: permission denied"
+page=$(VORNEX_DRIVE_C="$work/locked/c" as_user "$bin/vornex-view" --html "$work/locked/c/MENU" 2>"$work/err")
+check "page: why the file is not shown" has "$page" "(C:\SECRET: permission denied)"
+check "page: a name on no folder" has "$page" "(C:\NOFOLDER\X: not found)"
+check "page: titled by the file's name" has "$page" "<title>MENU</title>"
+check "page: no host folder" test "$(grep -c "$work" <<<"$page")" -eq 0
+check "page: standard error names the host folder" has "$(cat "$work/err")" "no folder NOFOLDER in $work/locked/c"
+
 "$bin/vornex-view" "$work/c/PCB/GEN/NOSUCH" >/dev/null 2>"$work/err"
 check "missing file status" test $? -eq 1
 check "missing file message" has "$(cat "$work/err")" "vornex-view: cannot open $work/c/PCB/GEN/NOSUCH"

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "display_screen.h"
@@ -95,14 +97,31 @@ TEST_F(DisplayFileLines, ShownInPlaceFoundCaseInsensitively) {
     EXPECT_EQ(colours_of(doc), "1E 07");
 }
 
-TEST_F(DisplayFileLines, MissingOnesLeaveADimNote) {
+TEST_F(DisplayFileLines, NamesThatShowNoFileLeaveADimNoteThatSaysWhy) {
     fs::create_directories(dir / "GEN/FOLDER");
-    const Document doc = view::interpret("%C:\\GEN\\NONE\r\nX", when);
-    EXPECT_EQ(text_of(doc), "(C:\\GEN\\NONE: not found)\nX");
-    EXPECT_EQ(colours_of(doc), "08 07");
-    EXPECT_EQ(doc.notes, std::vector<std::string>{"C:\\GEN\\NONE: not found"});
-    EXPECT_EQ(text_of(view::interpret("%C:\\GEN\\FOLDER", when)), "(C:\\GEN\\FOLDER: not found)\n");
-    EXPECT_NE(text_of(view::interpret("%Q:\\UNMAPPED\\X", when)).find("(Q:\\UNMAPPED\\X: "), std::string::npos);
+    fs::create_symlink("LOOP", dir / "GEN/LOOP");
+    const std::string unmapped = "Q:\\UNMAPPED\\X: drive Q: is not mapped (set VORNEX_DRIVE_Q)";
+    const struct {
+        std::string name;
+        std::string for_sysop;  // on the terminal and on standard error
+        std::string for_public; // on a web page, which names no host folder
+    } cases[] = {
+        {"C:\\GEN\\NONE", "C:\\GEN\\NONE: not found", "C:\\GEN\\NONE: not found"},
+        {"C:\\GEN\\FOLDER", "C:\\GEN\\FOLDER: a folder, not a display file", "C:\\GEN\\FOLDER: a folder, not a display file"},
+        {"C:\\GEN\\LOOP", "C:\\GEN\\LOOP: too many levels of symbolic links", "C:\\GEN\\LOOP: too many levels of symbolic links"},
+        {"C:\\NOFOLDER\\X", "C:\\NOFOLDER\\X: no folder NOFOLDER in " + dir.string(), "C:\\NOFOLDER\\X: not found"},
+        {"Q:\\UNMAPPED\\X", unmapped, "Q:\\UNMAPPED\\X: not found"},
+    };
+    for (const auto& c : cases) {
+        const std::string input = "%" + c.name + "\r\nX";
+        const Document sysop = view::interpret(input, when);
+        EXPECT_EQ(text_of(sysop), "(" + c.for_sysop + ")\nX") << c.name;
+        EXPECT_EQ(colours_of(sysop), "08 07") << c.name;
+        EXPECT_EQ(sysop.notes, std::vector<std::string>{c.for_sysop}) << c.name;
+        const Document page = view::interpret(input, when, view::Readers::public_page);
+        EXPECT_EQ(text_of(page), "(" + c.for_public + ")\nX") << c.name;
+        EXPECT_EQ(page.notes, std::vector<std::string>{c.for_sysop}) << c.name;
+    }
 }
 
 TEST_F(DisplayFileLines, FilesFarLargerThanAnyMenuAreRefused) {
@@ -183,12 +202,18 @@ TEST(ViewerRun, ArgumentsAndUnreadableFiles) {
     const struct {
         std::vector<const char*> args;
         int status;
+        std::string file = {};
     } cases[] = {
         {{"vornex-view"}, 2},
         {{"vornex-view", "--bogus", "F"}, 2},
         {{"vornex-view", "A", "B"}, 2},
         {{"vornex-view", "--version"}, 0},
-        {{"vornex-view", "--no-pause", "--html", "F"}, -1},
+        {{"vornex-view", "--no-pause", "--html", "F"}, -1, "F"},
+        {{"vornex-view", "--", "-x"}, -1, "-x"},
+        {{"vornex-view", "--html", "--", "--"}, -1, "--"},
+        {{"vornex-view", "--", "-x", "-y"}, 2},
+        {{"vornex-view", "-x", "--"}, 2},
+        {{"vornex-view", "--"}, 2},
     };
     for (const auto& c : cases) {
         std::vector<char*> argv;
@@ -197,7 +222,10 @@ TEST(ViewerRun, ArgumentsAndUnreadableFiles) {
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
         EXPECT_EQ(view::parse_view_arguments(static_cast<int>(argv.size()), argv.data(), options), c.status)
-            << c.args.size();
+            << c.args.size() << " " << c.args.back();
+        if (c.status == -1) {
+            EXPECT_EQ(options.file, c.file) << c.args.back();
+        }
         testing::internal::GetCapturedStdout();
         testing::internal::GetCapturedStderr();
     }
@@ -207,6 +235,59 @@ TEST(ViewerRun, ArgumentsAndUnreadableFiles) {
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(err.rfind(std::string("vornex-view: ") , 0), 0u) << err;
         EXPECT_NE(err.find(path), std::string::npos) << err;
+    }
+}
+
+class ViewerPage : public ScratchDir {};
+
+TEST_F(ViewerPage, NamesNoHostFolderWhereStandardErrorDoes) {
+    write_bytes(dir / "PCB/GEN/CNFN", "%C:\\NOFOLDER\\HEADER.MSG\r\n%C:\\PCB\\GEN\\CNFN\r\nmenu\r\n");
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int status = view::view_main({false, true, (dir / "PCB/GEN/CNFN").string()});
+    const std::string page = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(page.find("<title>CNFN</title>"), std::string::npos);
+    EXPECT_NE(page.find("(C:\\NOFOLDER\\HEADER.MSG: not found)"), std::string::npos);
+    EXPECT_NE(page.find("(C:\\PCB\\GEN\\CNFN: shown already, not again)"), std::string::npos);
+    EXPECT_EQ(page.find(dir.string()), std::string::npos) << page;
+    EXPECT_NE(err.find("vornex-view: C:\\NOFOLDER\\HEADER.MSG: no folder NOFOLDER in " + dir.string()),
+              std::string::npos) << err;
+}
+
+TEST(PauseKeys, AnEscapeSequenceIsOneKeyAndEscAloneStops) {
+    using view::Answer;
+    const struct {
+        const char* name;
+        std::string typed;
+        Answer answer;
+        std::string left;  // unread after the key
+    } cases[] = {
+        {"space", " b", Answer::go_on, "b"},
+        {"q", "q", Answer::stop, ""},
+        {"Q", "Q", Answer::stop, ""},
+        {"Ctrl-C", "\x03", Answer::interrupt, ""},
+        {"Esc alone", "\x1b", Answer::stop, ""},
+        {"Esc twice", "\x1b\x1b", Answer::stop, ""},
+        {"Up", "\x1b[Aq", Answer::go_on, "q"},
+        {"Up, application mode", "\x1bOAq", Answer::go_on, "q"},
+        {"Ctrl-Up", "\x1b[1;5Aq", Answer::go_on, "q"},
+        {"F5", "\x1b[15~q", Answer::go_on, "q"},
+        {"Alt-x", "\x1bxq", Answer::go_on, "q"},
+    };
+    for (const auto& c : cases) {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        ASSERT_EQ(write(fds[1], c.typed.data(), c.typed.size()), static_cast<ssize_t>(c.typed.size()));
+        // The writing end stays open, as a terminal does, so that a lone Esc is told by the wait.
+        EXPECT_EQ(view::read_answer(fds[0]), c.answer) << c.name;
+        close(fds[1]);
+        std::string left;
+        char byte = 0;
+        while (read(fds[0], &byte, 1) == 1) left += byte;
+        close(fds[0]);
+        EXPECT_EQ(left, c.left) << c.name;
     }
 }
 

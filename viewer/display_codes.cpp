@@ -1,11 +1,14 @@
 // The display-code interpreter: text of a display file to screen rows.
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <system_error>
 
 #include "display_screen.h"
 #include "dos_path.h"
@@ -42,6 +45,7 @@ struct Interpreter {
     int column = 0;                   // where the next character lands, 0-79, or 80 when the row is full
     std::uint8_t attr = neutral_attribute;
     std::vector<std::string> shown;   // host paths of the files being shown, outermost first
+    Readers readers = Readers::sysop;
 };
 
 void emit_row(Interpreter& in, bool line_end) {
@@ -120,21 +124,44 @@ void interpret_line(Interpreter& in, std::string_view line) {
     }
 }
 
-void note(Interpreter& in, const std::string& text) {
+// A dim note in place of a display file: `detail` for the sysop, `public_text` for a public page.
+void note(Interpreter& in, const std::string& detail, const std::string& public_text) {
+    const std::string& shown = in.readers == Readers::public_page ? public_text : detail;
     if (in.column != 0) end_line(in);
-    put_text(in, "(" + text + ")", note_attribute);
+    put_text(in, "(" + shown + ")", note_attribute);
     end_line(in);
-    in.doc.notes.push_back(text);
+    in.doc.notes.push_back(detail);
 }
+
+void note(Interpreter& in, const std::string& text) { note(in, text, text); }
 
 void interpret_text(Interpreter& in, std::string_view text);
 
-FileRead read_whole(const std::string& host_path, std::string& bytes) {
+// An error as the system words it, in the lower case of a note's second half.
+std::string reason_of(const std::error_code& error) {
+    std::string text = error.message();
+    if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    return text;
+}
+
+// Reads the file at `host_path` into `bytes`; else says why it cannot be shown.
+std::optional<std::string> read_whole(const std::string& host_path, std::string& bytes) {
     std::error_code error;
-    if (!fs::is_regular_file(host_path, error)) return FileRead::unreadable;
+    const fs::file_status status = fs::status(host_path, error);
+    if (status.type() == fs::file_type::not_found) return "not found";
+    if (error) return reason_of(error);
+    if (fs::is_directory(status)) return "a folder, not a display file";
+    // Opening a pipe or a device could wait for ever; a display file is a plain file.
+    if (!fs::is_regular_file(status)) return "not a plain file";
+    errno = 0;
     std::ifstream file(host_path, std::ios::binary);
-    if (!file) return FileRead::unreadable;
-    return read_display_bytes(file, bytes);
+    if (!file) return errno != 0 ? reason_of({errno, std::generic_category()}) : "cannot be opened";
+    switch (read_display_bytes(file, bytes)) {
+        case FileRead::whole: return std::nullopt;
+        case FileRead::too_large: return "too large, not shown";
+        case FileRead::unreadable: break;
+    }
+    return errno != 0 ? reason_of({errno, std::generic_category()}) : "cannot be read";
 }
 
 std::string identity(const std::string& host_path) {
@@ -148,15 +175,14 @@ void include(Interpreter& in, std::string_view dos_name) {
     while (!dos_name.empty() && (dos_name.back() == ' ' || dos_name.back() == '\r')) dos_name.remove_suffix(1);
     const std::string name(dos_name);
     const auto host = pc::to_host_path(name);
-    if (!host) return note(in, name + ": " + pc::unresolved_reason(name));
+    // Why a name finds no host file names host folders, which a public page keeps to itself.
+    if (!host) return note(in, name + ": " + pc::unresolved_reason(name), name + ": not found");
     const std::string id = identity(*host);
     if (std::find(in.shown.begin(), in.shown.end(), id) != in.shown.end())
         return note(in, name + ": shown already, not again");
     if (in.shown.size() > deepest_include) return note(in, name + ": too deep, not shown");
     std::string bytes;
-    const FileRead read = read_whole(*host, bytes);
-    if (read == FileRead::too_large) return note(in, name + ": too large, not shown");
-    if (read != FileRead::whole) return note(in, name + ": not found");
+    if (const auto why = read_whole(*host, bytes)) return note(in, name + ": " + *why);
     in.shown.push_back(id);
     interpret_text(in, bytes);
     in.shown.pop_back();
@@ -208,14 +234,15 @@ std::string shown_time(const pc::DateTime& now) {
     return text;
 }
 
-Document interpret(std::string_view text, const pc::DateTime& now) {
-    Interpreter in{now, {}, {}, 0, neutral_attribute, {}};
+Document interpret(std::string_view text, const pc::DateTime& now, Readers readers) {
+    Interpreter in{now, {}, {}, 0, neutral_attribute, {}, readers};
     interpret_text(in, text);
     return finish(in);
 }
 
-Document interpret_file(std::string_view text, const std::string& host_path, const pc::DateTime& now) {
-    Interpreter in{now, {}, {}, 0, neutral_attribute, {identity(host_path)}};
+Document interpret_file(std::string_view text, const std::string& host_path, const pc::DateTime& now,
+                        Readers readers) {
+    Interpreter in{now, {}, {}, 0, neutral_attribute, {identity(host_path)}, readers};
     interpret_text(in, text);
     return finish(in);
 }

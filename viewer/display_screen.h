@@ -37,8 +37,13 @@ struct Item {
 
 struct Document {
     std::vector<Item> items;
-    std::vector<std::string> notes;  // each dim note shown, also for standard error
+    std::vector<std::string> notes;  // each dim note in full, for standard error
 };
+
+// Who reads the dim notes: the sysop at the terminal is told why a name
+// finds no file, host folders included; a page for the public web site names
+// the DOS name alone, since the host's layout is nobody else's business.
+enum class Readers { sysop, public_page };
 
 // The menu of 65,535 conferences is under 10 MB; a file far larger is no
 // display file, and reading it whole would only exhaust the memory.
@@ -58,13 +63,14 @@ std::string shown_time(const pc::DateTime& now);
 // case; anything else that starts with "@" is text. A line that starts with
 // "%" is replaced by the display file it names, found by its DOS name; a name
 // that resolves to no readable file, or to a file already being shown, leaves
-// a dim note instead. LF ends a line and CR is dropped, as in DOS text mode;
+// a dim note instead, which says why. LF ends a line and CR is dropped, as in DOS text mode;
 // Ctrl-Z ends the text, tab steps to the next multiple of 8, other control
 // bytes show as their glyphs. Rows wrap at 80 columns.
-Document interpret(std::string_view text, const pc::DateTime& now);
+Document interpret(std::string_view text, const pc::DateTime& now, Readers readers = Readers::sysop);
 
 // The same for a file on this host; `host_path` counts as being shown, so a
 // "%" line naming it is not followed.
-Document interpret_file(std::string_view text, const std::string& host_path, const pc::DateTime& now);
+Document interpret_file(std::string_view text, const std::string& host_path, const pc::DateTime& now,
+                        Readers readers = Readers::sysop);
 
 }  // namespace vx::view

@@ -1,10 +1,13 @@
 // The pause at "@MORE@": one key from the terminal, without echo.
 #include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <string>
 
 #include "viewer.h"
 
@@ -14,6 +17,10 @@ namespace {
 
 constexpr char ctrl_c = 3;
 constexpr char escape = 27;
+// The bytes of an escape sequence come together; after a lone Esc nothing comes this soon.
+constexpr int sequence_gap_ms = 100;
+// A sequence longer than any key's is a paste or line noise, not one key.
+constexpr int longest_sequence = 16;
 // Save the cursor, show the prompt; then back to the saved place and wipe it.
 constexpr const char* save_cursor = "\x1b" "7";
 constexpr const char* restore_and_erase = "\x1b" "8\x1b[0m\x1b[K";
@@ -29,42 +36,88 @@ void give_back_and_leave(int signal_number) {
     _exit(128 + signal_number);
 }
 
-int read_one_key(int tty) {
-    if (tcgetattr(tty, &saved) != 0) return -1;
+bool read_byte(int fd, char& byte) {
+    ssize_t got = 0;
+    do got = read(fd, &byte, 1);
+    while (got < 0 && errno == EINTR);
+    return got == 1;
+}
+
+// The next byte, when one comes within `sequence_gap_ms`.
+bool byte_soon(int fd, char& byte) {
+    pollfd waiting{fd, POLLIN, 0};
+    int ready = 0;
+    do ready = poll(&waiting, 1, sequence_gap_ms);
+    while (ready < 0 && errno == EINTR);
+    return ready > 0 && read_byte(fd, byte);
+}
+
+// The rest of a sequence whose Esc and `first` byte are read: CSI runs to its
+// final byte, SS3 takes one more, and Alt with a key is the two alone.
+void skip_sequence(int fd, char first) {
+    char byte = first;
+    if (first == 'O') {
+        byte_soon(fd, byte);
+    } else if (first == '[') {
+        for (int i = 0; i < longest_sequence && byte_soon(fd, byte); ++i)
+            if (byte >= 0x40 && byte <= 0x7e) break;
+    }
+}
+
+void show_prompt(const std::string& prompt) {
+    std::fputs(save_cursor, stdout);
+    std::fputs(prompt.c_str(), stdout);
+    std::fflush(stdout);
+}
+
+// The prompt shows once the keys typed before it are dropped, so that a key
+// typed as soon as it shows is the answer.
+Answer answer_at(int tty, const std::string& prompt) {
+    if (tcgetattr(tty, &saved) != 0) {
+        show_prompt(prompt);
+        return Answer::go_on;
+    }
     termios raw = saved;
     // Without ISIG a Ctrl-C arrives as a key, so the terminal is never left raw.
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     raw_tty = tty;
-    if (tcsetattr(tty, TCSAFLUSH, &raw) != 0) {
-        raw_tty = -1;
-        return -1;
-    }
-    char key = 0;
-    const ssize_t got = read(tty, &key, 1);
-    // The rest of an arrow key's sequence must not answer the next pause.
+    const bool is_raw = tcsetattr(tty, TCSAFLUSH, &raw) == 0;
+    show_prompt(prompt);
+    const Answer answer = is_raw ? read_answer(tty) : Answer::go_on;
+    // Whatever else was typed must not answer the next pause.
     tcsetattr(tty, TCSAFLUSH, &saved);
     raw_tty = -1;
-    return got == 1 ? static_cast<unsigned char>(key) : -1;
+    return answer;
 }
 
 }  // namespace
+
+Answer read_answer(int fd) {
+    char key = 0;
+    if (!read_byte(fd, key)) return Answer::go_on;
+    if (key == ctrl_c) return Answer::interrupt;
+    if (key == 'q' || key == 'Q') return Answer::stop;
+    if (key != escape) return Answer::go_on;
+    char next = 0;
+    // Esc alone, or pressed twice, is the reader's own Esc.
+    if (!byte_soon(fd, next) || next == escape) return Answer::stop;
+    skip_sequence(fd, next);
+    return Answer::go_on;
+}
 
 void guard_terminal() {
     for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal_number, give_back_and_leave);
 }
 
-bool pause_for_key(const std::string& prompt) {
+Answer pause_for_key(const std::string& prompt) {
     const int tty = open("/dev/tty", O_RDWR | O_NOCTTY);
-    if (tty < 0) return true;
-    std::fputs(save_cursor, stdout);
-    std::fputs(prompt.c_str(), stdout);
-    std::fflush(stdout);
-    const int key = read_one_key(tty);
+    if (tty < 0) return Answer::go_on;
+    const Answer answer = answer_at(tty, prompt);
     close(tty);
     std::fputs(restore_and_erase, stdout);
-    return !(key == 'q' || key == 'Q' || key == escape || key == ctrl_c);
+    return answer;
 }
 
 }  // namespace vx::view

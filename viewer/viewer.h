@@ -17,9 +17,18 @@ int parse_view_arguments(int argc, char** argv, ViewOptions& options);
 // Shows the file; 0, or 1 after a line on standard error.
 int view_main(const ViewOptions& options);
 
-// Shows `prompt` on the terminal and waits for a key: false when the reader
-// chose to stop (q, Esc or Ctrl-C). Without a terminal to ask, goes on.
-bool pause_for_key(const std::string& prompt);
+// What the reader answers at a pause: any key goes on, q or Esc stops, and
+// Ctrl-C ends the viewer as the interrupt it is.
+enum class Answer { go_on, stop, interrupt };
+
+// Shows `prompt` on the terminal and waits for a key. Without a terminal to
+// ask, goes on.
+Answer pause_for_key(const std::string& prompt);
+
+// Reads one key from `fd`, which gives bytes as they are typed: the whole of
+// an escape sequence (an arrow key, say) is one key, and Esc alone is one
+// that nothing follows at once. The bytes after the key are left unread.
+Answer read_answer(int fd);
 
 // From now on Ctrl-C, SIGTERM or SIGHUP give the terminal back as it was
 // (modes and colours) before the viewer ends.

@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -23,7 +25,7 @@ namespace vx::view {
 
 namespace {
 
-constexpr const char* usage = "Usage: vornex-view [--no-pause] [--html] FILE\n";
+constexpr const char* usage = "Usage: vornex-view [--no-pause] [--html] [--] FILE\n";
 constexpr const char* help_text =
     "Shows a display file of the BBS (the conference menu, say) as its callers see it:\n"
     "colour codes, code page 437, @CLS@, @MORE@, @SYSDATE@, @SYSTIME@ and \"%\" lines.\n"
@@ -72,31 +74,37 @@ int finish_output() {
     return 1;
 }
 
+std::string page_title(const std::string& path) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    return name.empty() ? "BBS display file" : name;
+}
+
 }  // namespace
 
 int parse_view_arguments(int argc, char** argv, ViewOptions& options) {
     bool file_given = false;
+    bool options_ended = false;  // after "--", so that a file named "-x" can be shown
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (arg == "--help") {
+        const bool is_option = !options_ended && arg.starts_with("-") && arg != "-";
+        if (!is_option) {
+            if (file_given) return usage_error("one file at a time");
+            options.file = arg;
+            file_given = true;
+        } else if (arg == "--") {
+            options_ended = true;
+        } else if (arg == "--help") {
             std::printf("%s%s", usage, help_text);
             return 0;
-        }
-        if (arg == "--version") {
+        } else if (arg == "--version") {
             std::printf("vornex-view %s\n", VORNEX_VERSION);
             return 0;
-        }
-        if (arg == "--no-pause") {
+        } else if (arg == "--no-pause") {
             options.no_pause = true;
         } else if (arg == "--html") {
             options.html = true;
-        } else if (arg.starts_with("-") && arg != "-") {
-            return usage_error("unknown option '" + std::string(arg) + "'");
-        } else if (file_given) {
-            return usage_error("one file at a time");
         } else {
-            options.file = arg;
-            file_given = true;
+            return usage_error("unknown option '" + std::string(arg) + "'");
         }
     }
     return file_given ? -1 : usage_error("no file named");
@@ -105,14 +113,16 @@ int parse_view_arguments(int argc, char** argv, ViewOptions& options) {
 int view_main(const ViewOptions& options) {
     const auto bytes = read_display_file(options.file);
     if (!bytes) return 1;
-    const Document doc = interpret_file(*bytes, options.file, pc::clock_now());
+    const Readers readers = options.html ? Readers::public_page : Readers::sysop;
+    const Document doc = interpret_file(*bytes, options.file, pc::clock_now(), readers);
     // A note shown before a clear is gone from the screen; standard error keeps it.
     const auto tell_notes = [&doc] {
         for (const auto& note : doc.notes)
             std::fprintf(stderr, "vornex-view: %s\n", pc::cp437_to_utf8(note, true).c_str());
     };
     if (options.html) {
-        write_out(render_html(doc, options.file));
+        // The page is for the public web site: it is titled by the file's name, not by its host folder.
+        write_out(render_html(doc, page_title(options.file)));
         const int status = finish_output();
         tell_notes();
         return status;
@@ -121,18 +131,17 @@ int view_main(const ViewOptions& options) {
     const bool paged = !options.no_pause && terminal;
     if (terminal) guard_terminal();
     const std::vector<std::string> pieces = render_ansi(doc, paged);
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
+    Answer answer = Answer::go_on;
+    for (std::size_t i = 0; i < pieces.size() && answer == Answer::go_on; ++i) {
         if (!write_out(pieces[i])) break;
         if (i + 1 == pieces.size()) break;
         std::fflush(stdout);
-        if (!pause_for_key(more_prompt)) {
-            write_out("\x1b[0m\n");
-            break;
-        }
+        answer = pause_for_key(more_prompt);
+        if (answer != Answer::go_on) write_out("\x1b[0m\n");
     }
     const int status = finish_output();
     tell_notes();
-    return status;
+    return answer == Answer::interrupt ? 128 + SIGINT : status;
 }
 
 }  // namespace vx::view

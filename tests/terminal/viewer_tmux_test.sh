@@ -47,6 +47,28 @@ wait_for "after-quit"
 check "q stops: the rest not shown" lacks "$(screen)" "Total Conferences"
 check "q stops: the shell echoes again" same "$(screen | grep -c after-quit)" 2
 
+# An arrow key starts with Esc, yet goes on like any other key; Esc alone stops.
+run_fresh "$bin/vornex-view $menu; echo \$? >$work/rc"
+wait_for "-- More --"
+keys Up
+check "Up goes on" wait_for "│  11 │OS/2 USERS"
+wait_for "-- More --"
+keys Escape
+check "Esc stops: exit status" same "$(wait_rc)" 0
+check "Esc stops: the rest not shown" lacks "$(screen)" "Total Conferences"
+
+# Ctrl-C at a pause, typed or sent as a signal, ends as an interrupt does, the
+# terminal's modes given back (stty runs before the shell could mend them).
+for way in "keys C-c" "kill -INT"; do
+    read -r how what <<<"$way"
+    run_fresh "sh -c 'echo \$\$ >$work/pid; exec $bin/vornex-view $menu'; status=\$?; stty -a >$work/stty; echo \$status >$work/rc"
+    wait_for "-- More --"
+    if [ "$how" = keys ]; then keys "$what"; else kill "$what" "$(cat "$work/pid")"; fi
+    check "$what at a pause: status 128 + SIGINT" same "$(wait_rc)" 130
+    check "$what at a pause: echo and line mode back" \
+        same "$(grep -o -w -e '-\?echo' -e '-\?icanon' "$work/stty" | sort | tr '\n' ' ')" "echo icanon "
+done
+
 # A pause inside a line: the prompt goes and the line goes on where it stopped.
 printf 'before@MORE@after\r\nnext\r\n' >"$work/inline"
 run_fresh "$bin/vornex-view $work/inline; echo \$? >$work/rc"
