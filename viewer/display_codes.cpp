@@ -137,7 +137,7 @@ void note(Interpreter& in, const std::string& text) { note(in, text, text); }
 
 void interpret_text(Interpreter& in, std::string_view text);
 
-// An error as the system words it, in the lower case of a note's second half.
+// The system's words for an error, lower-cased to follow the name in a note.
 std::string reason_of(const std::error_code& error) {
     std::string text = error.message();
     if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
