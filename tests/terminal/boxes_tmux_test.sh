@@ -20,8 +20,8 @@ keys F2
 check "update date dark grey at once" wait_cell 3 5 "8 0 0 U"
 keys Down F3
 check "title words dark grey on light grey" wait_cell 2 33 "8 7 0 D"
-check "arrow moved to the title words" same "$(cell 3 28)" "1 7 1 →"
-check "bar back on the first element" same "$(cell 3 1)" "14 4 0 │"
+check "arrow moved to the title words" wait_cell 3 28 "1 7 1 →"
+check "bar back on the first element" wait_cell 3 1 "14 4 0 │"
 keys Escape
 wait_for "3 - Configure Boxes"
 keys 4

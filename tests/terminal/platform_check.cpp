@@ -2,7 +2,8 @@
 // codes of the keys typed until 'q', for the real-terminal test. Ins switches
 // the cursor between normal and solid as an editor's insert mode does, Del
 // hides it; '!' runs the scanner and '@' this program as a child; 'w' writes
-// twice and then works without reading a key for a while.
+// twice and then works without reading a key until one is typed.
+#include <poll.h>
 #include <unistd.h>
 
 #include <string>
@@ -65,7 +66,9 @@ int main() {
         } else if (key == 'w') {
             pc::cputs(" A");
             pc::cputs(" B");
-            sleep(3);
+            // The terminal is the one on standard input; a minute at most.
+            pollfd typed{STDIN_FILENO, POLLIN, 0};
+            poll(&typed, 1, 60'000);
             pc::cputs(" C");
         } else if (key == 0) {
             extended_key(insert);

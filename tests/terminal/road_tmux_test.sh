@@ -16,9 +16,9 @@ wait_for "[ B A S I C    S E T U P ]"
 keys 'C:\PCB\CNAMES.@@@' DC DC DC DC DC Enter Enter 'Road Test BBS' Enter
 keys 'C:\PCB\GEN\CNFNTOP' Enter Enter 'C:\PCB\GEN\CNFNBOT' DC DC Enter
 wait_for "ESC=Quit & Save"
-check "the table after the scan" has "$(row 7)" "│AMIGA        │"
+check "the table after the scan" eventually row_has 7 "│AMIGA        │"
 keys F2 Down Down Down Down Down Down Right Right Enter
-sleep 0.3
+wait_cell 7 22 "11 4 0  "
 keys 'Amiga users unite' Enter
 wait_for "│AMIGA        →Amiga users unite"
 keys Escape

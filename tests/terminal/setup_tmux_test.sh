@@ -26,39 +26,38 @@ start_shell
 # First run in an empty folder: the form, the scan, the closing messages.
 run_fresh "cd $work/c/FRESH && $bin/vornex-setup; echo \$? >$work/rc"
 wait_for "[ B A S I C    S E T U P ]"
-check "header default in the current folder" has "$(row 15)" "Top %filespec: C:\\FRESH\\HEADER.MSG"
-check "field being edited in yellow on blue" same "$(cell 6 30)" "11 4 0 C"
-check "other fields in light red on black" same "$(cell 9 30)" "9 0 0 C"
+check "header default in the current folder" eventually row_has 15 "Top %filespec: C:\\FRESH\\HEADER.MSG"
+check "field being edited in yellow on blue" wait_cell 6 30 "11 4 0 C"
+check "other fields in light red on black" wait_cell 9 30 "9 0 0 C"
 keys 'C:\PCB\CNAMES.@@@' DC DC DC DC DC Enter
 wait_for "CNAMES.@@@ File: C:\\PCB\\CNAMES.@@@ "
-check "a field done is light red on black" same "$(cell 6 30)" "9 0 0 C"
+check "a field done is light red on black" wait_cell 6 30 "9 0 0 C"
 keys Enter 'My Board' Enter Enter Enter Enter
 wait_for "ESC=Quit & Save"
-check "first run: the table shows the scan" has "$(row 12)" "OS/2 USERS"
+check "first run: the table shows the scan" eventually row_has 12 "OS/2 USERS"
 keys Escape
 wait_for "You may now run VORNEX.EXE to generate the CNFN file!"
 check "first run: exit status 0" same "$(wait_rc)" 0
 check "first run: VORNEX.CFG written whole" same "$(stat -c %s "$work/c/FRESH/VORNEX.CFG")" 337
 check "first run: VORNEX.DAT scanned" same "$(stat -c %s "$work/c/FRESH/VORNEX.DAT")" $((12 * 99))
-check "first run: the closing message" has "$(screen)" "VORNEX is now set up!"
+check "first run: the closing message" eventually screen_has "VORNEX is now set up!"
 
 # A later run: the menu; other keys only redraw it, 4 leaves.
 run_fresh "$bin/vornex-setup; echo \$? >$work/rc"
 wait_for "[ VORNEX Setup Menu ]"
-check "menu title in light green on blue" same "$(cell 1 29)" "10 4 0 ["
-keys 5 x Enter
-sleep 0.3
+check "menu title in light green on blue" wait_cell 1 29 "10 4 0 ["
+keys_read 3 5 x Enter
 check "other keys keep the menu" has "$(row 4)" "2 - Configure Conferences"
 check "the prompt's line is clear again" same "$(row 12)" "                      ╚═►"
-tm resize-window -t t -x 70 -y 20
+resize 70 20
 wait_for "This screen needs 80 x 25"
-keys 1
-tm resize-window -t t -x 80 -y 25
+keys_read 1 1
+resize 80 25
 wait_for "[ VORNEX Setup Menu ]"
-check "keys wait for a big enough terminal" has "$(row 3)" "1 - Basic Setup"
+check "keys wait for a big enough terminal" eventually row_has 3 "1 - Basic Setup"
 keys 1
 wait_for "[ B A S I C    S E T U P ]"
-check "the form shows the saved settings" has "$(row 12)" "Your BBS Name: My Board"
+check "the form shows the saved settings" eventually row_has 12 "Your BBS Name: My Board"
 keys Enter Enter Enter Enter Enter Enter
 wait_for "[ VORNEX Setup Menu ]"
 keys 4
@@ -70,7 +69,7 @@ run_fresh "cd $work/c/ALONE && $work/lonely/vornex-setup; echo \$? >$work/rc"
 wait_for "[ B A S I C    S E T U P ]"
 keys Enter Enter Enter Enter Enter Enter
 wait_for "While attempting to run: GLEANTOR.EXE"
-check "no scanner: the error message" has "$(screen)" "An error has occured!"
+check "no scanner: the error message" eventually screen_has "An error has occured!"
 check "no scanner: exit status 1" same "$(wait_rc)" 1
 check "no scanner: the settings are kept" same "$(stat -c %s "$work/c/ALONE/VORNEX.CFG")" 337
 

@@ -15,13 +15,13 @@ run_fresh "$bin/vornex-setup; echo \$? >$work/rc"
 wait_for "2 - Configure Conferences"
 keys 2
 wait_for "ESC=Quit & Save"
-check "first row" has "$(row 1)" "│MAIN BOARD   │General chat and news        │"
-check "last conference on row 12" has "$(row 12)" "OS/2 USERS"
-check "closing line on row 13" has "$(row 13)" "└─────┴"
-check "table cursor blinking red on light grey" same "$(cell 1 1)" "1 7 1 →"
-check "frame in the data box colour" same "$(cell 2 1)" "12 0 0 │"
-check "name in its own colour" same "$(cell 1 8)" "11 0 0 M"
-check "head line black on light grey" same "$(cell 22 2)" "0 7 0 C"
+check "first row" eventually row_has 1 "│MAIN BOARD   │General chat and news        │"
+check "last conference on row 12" eventually row_has 12 "OS/2 USERS"
+check "closing line on row 13" eventually row_has 13 "└─────┴"
+check "table cursor blinking red on light grey" wait_cell 1 1 "1 7 1 →"
+check "frame in the data box colour" wait_cell 2 1 "12 0 0 │"
+check "name in its own colour" wait_cell 1 8 "11 0 0 M"
+check "head line black on light grey" wait_cell 22 2 "0 7 0 C"
 
 # Paint a cell; type a description and a NetId; hand the NetId on; paint a range.
 keys F2

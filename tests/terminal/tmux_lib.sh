@@ -2,13 +2,15 @@
 # a scratch folder, checks that count, and waits for text rather than sleeps.
 # Sourced as: source tmux_lib.sh NAME BIN_DIR
 bin=$(cd "$2" && pwd)
+unset "${!VORNEX_DRIVE_@}"  # the drives this test maps, none of its caller's
 command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vornex-$1-tmux.XXXXXX")
-socket="vornex-$1-test-$$"
-tm() { tmux -L "$socket" -f "$work/tmux.conf" "$@"; }
+# The server's socket in the scratch folder: no other run can share it.
+tm() { tmux -S "$work/socket" -f "$work/tmux.conf" "$@"; }
 trap 'tm kill-server 2>/dev/null; sleep 0.2; rm -rf "$work"' EXIT
-printf 'set -g default-terminal "screen-256color"\nset -g status off\nset -g history-limit 0\n' >"$work/tmux.conf"
+# The server outlives its last session, so that a test may start another at once.
+printf 'set -s exit-empty off\nset -g default-terminal "screen-256color"\nset -g status off\nset -g history-limit 0\n' >"$work/tmux.conf"
 
 passed=0
 failed=0
@@ -28,6 +30,23 @@ wait_for() {  # text on the screen, within 10 seconds
     screen
     return 1
 }
+wait_line() {  # a whole line of the screen, within 10 seconds
+    for _ in $(seq 100); do
+        screen | grep -qxF -- "$1" && return 0
+        sleep 0.1
+    done
+    echo "timed out waiting for the line: $1"
+    screen
+    return 1
+}
+wait_gone() {  # text gone from the screen, within 10 seconds
+    for _ in $(seq 100); do
+        screen | grep -qF -- "$1" || return 0
+        sleep 0.1
+    done
+    echo "still on the screen: $1"
+    return 1
+}
 wait_rc() {  # the exit status the shell wrote, within 10 seconds
     for _ in $(seq 100); do
         [ -s "$work/rc" ] && { cat "$work/rc"; return 0; }
@@ -36,6 +55,18 @@ wait_rc() {  # the exit status the shell wrote, within 10 seconds
     echo "no exit status"
 }
 row() { screen | sed -n "${1}p"; }
+# A check of what the program draws once the screen has caught up: a frame may
+# reach the terminal in pieces, so text waited for can show before the rest.
+eventually() {
+    for _ in $(seq 100); do
+        "$@" >/dev/null && return 0
+        sleep 0.1
+    done
+    "$@"
+}
+row_is() { same "$(row "$1")" "$2"; }
+row_has() { has "$(row "$1")" "$2"; }
+screen_has() { has "$(screen)" "$1"; }
 cell() { tm capture-pane -p -e -t t | "$bin/cell-colours" "$1" "$2"; }
 same() { [[ "$1" == "$2" ]] || { printf '  got:      %s\n  expected: %s\n' "$1" "$2"; return 1; }; }
 has() { [[ "$1" == *"$2"* ]] || { printf '  got: %s\n  lacks: %s\n' "$1" "$2"; return 1; }; }
@@ -52,12 +83,44 @@ run_fresh() {  # a command on a cleared screen, so that no text left by the last
     tm send-keys -t t "$1" Enter
 }
 keys() { tm send-keys -t t "$@"; }
+# The program in the pane's foreground, and how many reads it has made.
+job() { ps -o tpgid= -p "$(tm display -p -t t '#{pane_pid}')" | tr -d ' '; }
+reads_of() { sed -n 's/^syscr: //p' "/proc/$1/io"; }
+# Keys whose effect does not show (or shows as no change): the count of bytes
+# they make, then the keys. Returns once the program has read them all and
+# waits for the next, its screen drawn.
+keys_read() {
+    local count=$1 pid before
+    shift
+    pid=$(job)
+    before=$(reads_of "$pid")
+    tm send-keys -t t "$@"
+    for _ in $(seq 100); do
+        (($(reads_of "$pid") >= before + count)) && [[ "$(cat "/proc/$pid/wchan")" == *poll* ]] && return 0
+        sleep 0.1
+    done
+    # What the checks after it show would prove nothing: a failure of its own.
+    echo "FAILED: keys not read: $*"
+    failed=$((failed + 1))
+    return 1
+}
 wait_cell() {  # row, column, and the cell's colours and character as cell-colours prints them, within 10 seconds
     for _ in $(seq 100); do
         [[ "$(cell "$1" "$2")" == "$3" ]] && return 0
         sleep 0.1
     done
     printf '  cell %s,%s is: %s\n  expected:   %s\n' "$1" "$2" "$(cell "$1" "$2")" "$3"
+    return 1
+}
+resize() {  # columns, rows: the window resized, and the terminal in it told so
+    tm resize-window -t t -x "$1" -y "$2"
+    local tty
+    tty=$(tm display -p -t t '#{pane_tty}')
+    for _ in $(seq 100); do
+        [[ "$(stty -F "$tty" size)" == "$2 $1" ]] && return 0
+        sleep 0.1
+    done
+    echo "the terminal is not $1 x $2"
     return 1
 }
 start_shell() {  # bash, or the shell given, which then repairs nothing after a program

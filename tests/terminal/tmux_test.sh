@@ -11,6 +11,8 @@ ln -s "$bin/pc-check" "$check_program"
 
 # The cursor as tmux has it: column and row from 0, and 1 when it is visible.
 cursor() { tm display -p -t t '#{cursor_x},#{cursor_y},#{cursor_flag}'; }
+cursor_is() { same "$(cursor)" "$1"; }
+cursor_shown() { same "$(cursor | cut -d, -f3)" "$1"; }
 # The bytes the programs send, from here on, for what tmux does not report.
 record_sent() { : >"$work/sent"; tm pipe-pane -t t -O "cat >>$work/sent"; }
 sent() {  # the bytes sent so far hold the given ones, within 5 seconds; then starts afresh
@@ -39,8 +41,9 @@ wait_for "Press keys; q ends."
 for key in F1 F2 F3 F4 F5 F6 F7 F8 Up Down Left Right PPage NPage Home End IC DC BSpace Enter M-x; do
     tm send-keys -t t "$key"
 done
+# Esc alone, read as such before the q, which would otherwise make Alt-q with it.
 tm send-keys -t t Escape
-sleep 0.2
+wait_for "0:45 27"
 tm send-keys -t t q
 wait_for " END"
 check "key codes" same "$(row 14)$(row 15)" "KEYS: 0:59 0:60 0:61 0:62 0:63 0:64 0:65 0:66 0:72 0:80 0:75 0:77 0:73 0:81 0:71 0:79 0:82 0:83 8 13 0:45 27 END"
@@ -57,7 +60,7 @@ check "dark grey on black" same "$(cell 1 9)" "8 0 0 I"
 wait_for 'vx$'
 check "exit status" same "$(cat "$work/rc")" 0
 run "echo shell-echoes"
-wait_for "shell-echoes"
+wait_line "shell-echoes"
 check "screen kept after the end" has "$(screen)" "KEYS: 0:59"
 check "the shell echoes typed text" same "$(screen | grep -c shell-echoes)" 2
 
@@ -67,7 +70,7 @@ wait_for "Press keys; q ends."
 tm send-keys -t t C-c
 wait_for 'vx$'
 run "echo after-interrupt"
-wait_for "after-interrupt"
+wait_line "after-interrupt"
 check "screen kept after Ctrl-C" has "$(screen)" "Press keys; q ends."
 check "the shell echoes after Ctrl-C" same "$(screen | grep -c after-interrupt)" 2
 
@@ -79,8 +82,8 @@ tm send-keys -t t '!'
 wait_for "child:1"
 tm send-keys -t t q
 wait_for " END"
-check "screen shown again after the child" same "$(row 12)" "Press keys; q ends."
-check "child exit status" same "$(row 14)" "KEYS: child:1 END"
+check "screen shown again after the child" row_is 12 "Press keys; q ends."
+check "child exit status" row_is 14 "KEYS: child:1 END"
 wait_for 'vx$'
 
 # The cursor: a block in insert mode, an underline in overwrite mode, where
@@ -92,18 +95,18 @@ record_sent
 tm send-keys -t t IC
 wait_for "KEYS: 0:82"
 check "insert mode: block cursor" sent '^[[1 q'
-check "insert mode: cursor after the code, visible" same "$(cursor)" "10,13,1"
+check "insert mode: cursor after the code, visible" eventually cursor_is "10,13,1"
 tm send-keys -t t IC
 wait_for "KEYS: 0:82 0:82"
 check "overwrite mode: underline cursor" sent '^[[3 q'
-check "overwrite mode: cursor after the codes" same "$(cursor)" "15,13,1"
+check "overwrite mode: cursor after the codes" eventually cursor_is "15,13,1"
 tm send-keys -t t DC
 wait_for "0:82 0:83"
-check "hidden cursor" same "$(cursor | cut -d, -f3)" 0
+check "hidden cursor" eventually cursor_shown 0
 tm send-keys -t t q
 wait_for 'vx$'
 check "the terminal's own cursor style after the end" sent '^[[0 q'
-check "cursor visible after the end" same "$(cursor | cut -d, -f3)" 1
+check "cursor visible after the end" cursor_shown 1
 tm pipe-pane -t t
 run_fresh "$check_program"
 wait_for "Press keys; q ends."
@@ -128,22 +131,25 @@ wait_for 'vx$'
 check "flow control back after the end" same "$(flow)" "ixon"
 
 # A change that is not drawn at once is drawn when the frame interval ends,
-# also while the program goes on without reading a key.
+# also while the program goes on without reading a key (until one is typed).
 run_fresh "$check_program"
 wait_for "Press keys; q ends."
 tm send-keys -t t w
 wait_for "KEYS: A B"
 check "the last change drawn between key reads" same "$(row 14)" "KEYS: A B"
-wait_for "KEYS: A B C"
+tm send-keys -t t z
+wait_for "KEYS: A B C 122"
 tm send-keys -t t q
 wait_for 'vx$'
 
 # Ctrl-C while a child program runs ends the child; the parent carries on.
+# Ctrl-C goes once the child has the terminal: before, it would end the parent.
 run_fresh "$check_program; echo \$? >$work/rc"
 wait_for "Press keys; q ends."
-tm send-keys -t t x @
-for _ in $(seq 100); do [[ "$(row 14)" == "KEYS:" ]] && break; sleep 0.1; done
-check "the child's own screen" same "$(row 14)" "KEYS:"
+tm send-keys -t t x
+wait_for "KEYS: 120"
+tm send-keys -t t @
+check "the child's own screen" wait_line "KEYS:"
 tm send-keys -t t C-c
 wait_for "child:-1"
 check "a child ended by Ctrl-C failed to run" same "$(row 14)" "KEYS: 120 child:-1"
@@ -157,17 +163,19 @@ gone() { ! kill -0 "$1" 2>/dev/null; }
 rm -f "$work/rc"
 run_fresh "$check_program; echo \$? >$work/rc"
 wait_for "Press keys; q ends."
-tm send-keys -t t x @
-for _ in $(seq 100); do [[ "$(row 14)" == "KEYS:" ]] && break; sleep 0.1; done
+tm send-keys -t t x
+wait_for "KEYS: 120"
+tm send-keys -t t @
+wait_line "KEYS:"
 parent=$(pgrep -f "^$check_program\$")
 child=$(pgrep -P "$parent")
 kill -TERM "$parent"
 wait_file "$work/rc"
 check "the parent ends of SIGTERM" same "$(cat "$work/rc")" 143
 check "the child ends with its parent" gone "$child"
-check "cursor visible after SIGTERM with a child" same "$(cursor | cut -d, -f3)" 1
+check "cursor visible after SIGTERM with a child" eventually cursor_shown 1
 run "echo after-child-TERM"
-wait_for "after-child-TERM"
+wait_line "after-child-TERM"
 check "the shell echoes after SIGTERM with a child" same "$(screen | grep -c after-child-TERM)" 2
 
 # A crash signal or SIGTERM still gives the terminal back: the cursor made
@@ -182,20 +190,20 @@ for signal in SEGV TERM HUP; do
     wait_for 'vx$'
     check "cursor style reset after SIG$signal" sent '^[[0 q'
     tm pipe-pane -t t
-    check "cursor visible after SIG$signal" same "$(cursor | cut -d, -f3)" 1
+    check "cursor visible after SIG$signal" cursor_shown 1
     check "screen kept after SIG$signal" has "$(screen)" "KEYS: 0:83"
     run "echo after-$signal"
-    wait_for "after-$signal"
+    wait_line "after-$signal"
     check "the shell echoes after SIG$signal" same "$(screen | grep -c "after-$signal")" 2
 done
 
 # A terminal smaller than the PC screen is told so; a resize redraws.
 run_fresh "$check_program; echo \$? >$work/rc"
 wait_for "Press keys; q ends."
-tm resize-window -t t -x 60 -y 20
+resize 60 20
 wait_for "This screen needs 80 x 25; the terminal is 60 x 20."
-tm send-keys -t t x
-tm resize-window -t t -x 80 -y 25
+keys_read 1 x
+resize 80 25
 wait_for "Press keys; q ends."
 tm send-keys -t t y q
 wait_for " END"
@@ -207,12 +215,12 @@ run_fresh "cd $work/c/VORNEX && $bin/gleantor 2>$work/err; echo \$? >$work/rc"
 wait_for "Error opening: C:\\PCB\\SHARE"
 wait_file "$work/rc"
 check "scanner exit status" same "$(cat "$work/rc")" 0
-check "scanner path line" same "$(row 2)" "│ VORNEX reading C:\\PCB\\CNAMES.@@@                                           │ █"
-check "scanner last conference" same "$(row 5)" "│  11       │ OS/2 USERS                 │   2       │   4       │   0       │ █"
-check "scanner totals" same "$(row 7)" "│           │ *TOTALS*                   │  30       │  80       │  11       │ █"
-check "missing list reported" same "$(row 15)" "Error opening: C:\\PCB\\SHARE\\MISSING.LST"
-check "report in light red on black" same "$(cell 15 1)" "9 0 0 E"
-check "figures in light cyan on blue" same "$(cell 5 46)" "14 4 0 2"
+check "scanner path line" eventually row_is 2 "│ VORNEX reading C:\\PCB\\CNAMES.@@@                                           │ █"
+check "scanner last conference" eventually row_is 5 "│  11       │ OS/2 USERS                 │   2       │   4       │   0       │ █"
+check "scanner totals" eventually row_is 7 "│           │ *TOTALS*                   │  30       │  80       │  11       │ █"
+check "missing list reported" eventually row_is 15 "Error opening: C:\\PCB\\SHARE\\MISSING.LST"
+check "report in light red on black" wait_cell 15 1 "9 0 0 E"
+check "figures in light cyan on blue" wait_cell 5 46 "14 4 0 2"
 check "missing list on standard error" has "$(cat "$work/err")" "gleantor: C:\\PCB\\SHARE\\MISSING.LST ($work/c/PCB/SHARE/MISSING.LST): No such file or directory"
 
 # The generator after it.
@@ -220,16 +228,17 @@ run_fresh "$bin/vornex; echo \$? >$work/rc"
 wait_for "All Done!"
 wait_file "$work/rc"
 check "generator exit status" same "$(cat "$work/rc")" 0
-check "progress box path" has "$(row 4)" "║ C:\\PCB\\GEN\\CNFN "
-check "last conference number" has "$(row 6)" "║ Reading Conference #   11"
-check "All Done! at the start of row 24" same "$(row 24)" "All Done!"
-check "All Done! in light red on black" same "$(cell 24 1)" "9 0 0 A"
+check "progress box path" eventually row_has 4 "║ C:\\PCB\\GEN\\CNFN "
+check "last conference number" eventually row_has 6 "║ Reading Conference #   11"
+check "All Done! at the start of row 24" eventually row_is 24 "All Done!"
+check "All Done! in light red on black" wait_cell 24 1 "9 0 0 A"
 
 # Missing data files: the messages show where standard output was.
 mkdir -p "$work/empty"
 run_fresh "cd $work/empty && $bin/vornex 2>$work/err; echo \$? >$work/rc"
 wait_for "Aborting!"
 wait_file "$work/rc"
+wait_line "Can't open/find VORNEX.DAT            Aborting!"
 check "missing VORNEX.DAT message" same "$(screen | grep -c "^Can't open/find VORNEX.DAT            Aborting!\$")" 1
 check "missing VORNEX.DAT status" same "$(cat "$work/rc")" 1
 check "missing VORNEX.DAT on standard error" same "$(cat "$work/err")" "vornex: VORNEX.DAT ($work/empty/VORNEX.DAT): No such file or directory"
@@ -248,20 +257,15 @@ check "background run: its messages" same "$(cat "$work/log")" "Checking data fi
 
 # A terminal smaller than 80 x 25: the batch programs run as without one,
 # so that every message reaches the terminal as text, the last screen too.
-tm resize-window -t t -x 80 -y 24
+resize 80 24
 rm -f "$work/rc"
 run_fresh "cd $work/c/VORNEX && $bin/vornex; echo \$? >$work/rc"
 wait_for "All Done!"
 wait_file "$work/rc"
 check "80 x 24: vornex exit status" same "$(cat "$work/rc")" 0
-check "80 x 24: the messages as text" has "$(screen)" "Checking data files..."
-check "80 x 24: the last screen as text" has "$(screen)" "║ Reading Conference #   11"
-tm resize-window -t t -x 80 -y 25
-for _ in $(seq 20); do
-    run_fresh "stty size"
-    sleep 0.3
-    screen | grep -q "^25 80" && break
-done
+check "80 x 24: the messages as text" eventually screen_has "Checking data files..."
+check "80 x 24: the last screen as text" eventually screen_has "║ Reading Conference #   11"
+resize 80 25
 
 # Without a usable terminal description, bytes from the data show as their
 # glyphs: a path that holds a title-setting sequence sets no title.
@@ -274,7 +278,7 @@ record_sent
 run_fresh "cd $work/dumb && TERM=dumb $bin/vornex; echo \$? >$work/rc"
 wait_file "$work/rc"
 check "dumb terminal: exit status" same "$(cat "$work/rc")" 1
-check "dumb terminal: control bytes as glyphs" has "$(screen)" 'Error creating: C:\NOWHERE\←]0;pwned•'
+check "dumb terminal: control bytes as glyphs" wait_for 'Error creating: C:\NOWHERE\←]0;pwned•'
 check "dumb terminal: no title set" same "$(tm display -p -t t '#{pane_title}')" untouched
 check "dumb terminal: the error tone" sent '^G'
 tm pipe-pane -t t
@@ -285,6 +289,7 @@ rm -f "$work/rc"
 run_fresh "cd $work/c/VORNEX && TERM=vt100 $bin/vornex; echo \$? >$work/rc"
 wait_file "$work/rc"
 check "vt100: exit status" same "$(cat "$work/rc")" 0
+wait_line 'vx$'  # the shell's prompt after the run's last bytes
 check "vt100: no delay shown" same "$(screen | grep -c '\$<')" 0
 
 # Under sh, which repairs nothing: signals without a handler of their own and
@@ -299,15 +304,15 @@ for signal in USR1 ALRM; do
     wait_for "KEYS: 0:83"
     pkill -"$signal" -f "^$check_program\$"
     check "terminal modes after SIG$signal under sh" cooked
-    check "cursor visible after SIG$signal under sh" same "$(cursor | cut -d, -f3)" 1
+    check "cursor visible after SIG$signal under sh" eventually cursor_shown 1
     check "screen kept after SIG$signal under sh" has "$(screen)" "KEYS: 0:83"
 done
 rm -f "$work/modes" "$work/rc"
 run_fresh "cd $work/c/VORNEX; (ulimit -f 2; exec $bin/vornex); echo \$? >$work/rc; stty -a >$work/modes"
 check "file-size limit: terminal modes under sh" cooked
-check "file-size limit: reported as a failed write" has "$(screen)" "Error writing: C:\PCB\GEN\CNFN"
+check "file-size limit: reported as a failed write" eventually screen_has "Error writing: C:\PCB\GEN\CNFN"
 check "file-size limit: exit status" same "$(cat "$work/rc")" 1
-check "file-size limit: cursor visible" same "$(cursor | cut -d, -f3)" 1
+check "file-size limit: cursor visible" eventually cursor_shown 1
 
 # Back from a terminal too small for the PC screen, through a narrower one
 # that reflows its lines and moves the cursor, to 80 x 25 or a bigger one:

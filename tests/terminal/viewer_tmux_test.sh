@@ -24,17 +24,20 @@ check "painted name light magenta, blinking" same "$(cell 16 8)" "13 0 1 G"
 check "frame bar light blue on black" same "$(cell 16 1)" "12 0 0 │"
 check "pause prompt on the next row" same "$(row 22 | cut -c1-10)" "-- More --"
 
-# Two more pauses (the separator after the closing line and the fixed one), then the totals.
+# Two more pauses (the separator after the closing line and the fixed one),
+# then the totals. Each key waits for its pause: one typed ahead is dropped.
 tm send-keys -t t Space
 wait_for "│  11 │OS/2 USERS"
+wait_for "-- More --"
 tm send-keys -t t Enter
-sleep 0.3
+wait_gone "│  11 │OS/2 USERS"
+wait_for "-- More --"
 tm send-keys -t t x
 wait_for "Total Conferences:"
 check "totals box" same "$(row 9)" "                   │ Total Conferences:    │          11 │"
 check "totals frame light cyan on blue" same "$(cell 2 20)" "14 4 0 ┌"
 check "figures yellow on blue" same "$(cell 3 56)" "11 4 0 0"
-check "bottom file shown" same "$(row 12)" "Type J and a number to join a conference."
+check "bottom file shown" eventually row_is 12 "Type J and a number to join a conference."
 check "exit status after the last page" same "$(wait_rc)" 0
 
 # q at a pause stops; the terminal is the shell's again.
@@ -43,7 +46,7 @@ wait_for "-- More --"
 tm send-keys -t t q
 check "q stops: exit status" same "$(wait_rc)" 0
 run "echo after-quit"
-wait_for "after-quit"
+wait_line "after-quit"
 check "q stops: the rest not shown" lacks "$(screen)" "Total Conferences"
 check "q stops: the shell echoes again" same "$(screen | grep -c after-quit)" 2
 
@@ -74,22 +77,23 @@ printf 'before@MORE@after\r\nnext\r\n' >"$work/inline"
 run_fresh "$bin/vornex-view $work/inline; echo \$? >$work/rc"
 wait_for "-- More --"
 tm send-keys -t t Space
-wait_for "next"
+wait_line "next"
 check "prompt wiped, line continued" same "$(screen | grep -c "^beforeafter$")" 1
 check "inline pause: exit status" same "$(wait_rc)" 0
 
 # SIGTERM at a pause: the terminal's modes are given back before the shell
-# sees them again (stty runs first, so readline cannot mend them for us).
-run_fresh "sh -c 'echo \$\$ >$work/pid; exec $bin/vornex-view $menu'; echo \$? >$work/rc; stty -a >$work/stty"
+# sees them again (stty runs first, so readline cannot mend them for us; the
+# status is written after it).
+run_fresh "sh -c 'echo \$\$ >$work/pid; exec $bin/vornex-view $menu'; status=\$?; stty -a >$work/stty; echo \$status >$work/rc"
 wait_for "-- More --"
 kill -TERM "$(cat "$work/pid")"
 check "SIGTERM: status of the signal" same "$(wait_rc)" 143
-sleep 0.2
 check "SIGTERM: echo and line mode back" same "$(grep -o -w -e '-\?echo' -e '-\?icanon' "$work/stty" | sort | tr '\n' ' ')" "echo icanon "
 
 # --no-pause runs through to the end without a key.
 run_fresh "$bin/vornex-view --no-pause $menu; echo \$? >$work/rc"
 check "--no-pause: exit status" same "$(wait_rc)" 0
+wait_for "Type J and a number to join a conference."
 check "--no-pause: no prompt" lacks "$(screen)" "-- More --"
 
 echo "$passed passed, $failed failed"
