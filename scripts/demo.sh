@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The whole road on the sample BBS: scan it, generate the menu, show the menu.
-# The sample lives in build/demo, replaced on every run.
+# The sample lives in build/demo, or the folder given after the programs'
+# folder, replaced on every run.
 set -euo pipefail
 bin=$(cd "${1:-build/bin}" && pwd)
 root=$(cd "$(dirname "$0")/.." && pwd)
-demo="$root/build/demo"
+demo="${2:-$root/build/demo}"
 rm -rf "$demo"
 mkdir -p "$demo"
+demo=$(cd "$demo" && pwd)
 "$bin/make-sample-bbs" "$demo/c" >/dev/null
 export VORNEX_DRIVE_C="$demo/c"
 cd "$demo/c/VORNEX"

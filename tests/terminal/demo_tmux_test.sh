@@ -5,7 +5,10 @@ set -u
 source "$(dirname "$0")/tmux_lib.sh" demo "$1"
 demo="$(cd "$(dirname "$0")/../.." && pwd)/scripts/demo.sh"
 
-timeout 60 "$demo" "$bin" </dev/null >"$work/out" 2>&1
+# The sample in the scratch folder, the programs by a short name there: the
+# text holds both paths, whatever the checkout's.
+ln -s "$bin" "$work/bin"
+timeout 60 "$demo" "$work/bin" "$work/demo" </dev/null >"$work/out" 2>&1
 check "headless demo ends with status 0" same "$?" 0
 sed -n '/^That was the menu/,$p' "$work/out" >"$work/closing"
 check "closing text shown" same "$(head -c 17 "$work/closing")" "That was the menu"
@@ -14,13 +17,17 @@ check "closing text within 80 columns" same "$(awk 'length > 80' "$work/closing"
 tm new-session -d -x 80 -y 25 -s t \
     "env -i HOME=$work PATH=/usr/bin:/bin TERM=screen-256color LANG=C.UTF-8 PS1='vx\$ ' bash --norc --noprofile"
 wait_for 'vx$'
-run_fresh "$demo $bin; echo \$? >$work/rc"
+run_fresh "$demo $work/bin $work/demo; echo \$? >$work/rc"
 check "the menu pauses at a keyboard" wait_for "-- More --"
 check "its title box on the screen" same "$(row 2)" "                           ┌───────────────────────┐"
-for _ in 1 2 3; do
-    keys Space
-    sleep 0.3
-done
+# Each key once its pause shows: a key typed ahead of a pause is dropped.
+keys Space
+wait_for "│  11 │OS/2 USERS"
+wait_for "-- More --"
+keys Space
+wait_gone "│  11 │OS/2 USERS"
+wait_for "-- More --"
+keys Space
 check "demo at a keyboard ends with status 0" same "$(wait_rc)" 0
 
 echo "$passed passed, $failed failed"
