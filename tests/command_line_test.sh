@@ -105,13 +105,25 @@ err=$(alone "$bin/pc-check" 2>&1 >/dev/null)
 check "input ended: status" "$?" 1
 check "input ended: message" "$err" "pc-check: standard input has ended; the run ends"
 
-# A signal ignored at the start stays ignored: nohup outlives SIGHUP.
-# (The check program under a name of this run's own, for pkill.)
-ln -s "$bin/pc-check" "$work/pc-check"
-(sleep 1; echo q) | setsid nohup "$work/pc-check" >"$work/nohup.out" 2>&1 &
+# A signal ignored at the start stays ignored: nohup outlives SIGHUP, sent
+# once the program has set up its handlers (SIGTERM is caught then), and
+# before the q that ends it.
+mkfifo "$work/keys"
+setsid nohup "$bin/pc-check" <"$work/keys" >"$work/nohup.out" 2>&1 &
 job=$!
-sleep 0.4
-pkill -HUP -f "^$work/pc-check\$"
+exec 3>"$work/keys"
+program=$(readlink -f "$bin/pc-check")
+handlers_set() {  # the program's own by then, after nohup and setsid
+    [[ "$(readlink "/proc/$job/exe")" == "$program" ]] || return 1
+    local caught
+    caught=$(sed -n 's/^SigCgt:[[:space:]]*//p' "/proc/$job/status")
+    (((16#$caught >> 14) & 1))
+}
+for _ in $(seq 100); do handlers_set && break; sleep 0.1; done
+check "nohup: the program started" "$(handlers_set && echo yes)" yes
+kill -HUP "$job"
+echo q >&3
+exec 3>&-
 wait "$job"
 check "nohup and SIGHUP: status" "$?" 0
 
