@@ -2,6 +2,7 @@
 # The programs' options, -q, the end of input and nohup, without a terminal:
 # every run here is in a session of its own, so none finds one.
 set -u
+unset "${!VORNEX_DRIVE_@}"  # the drives this test maps, none of its caller's
 bin=$(cd "$1" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/vornex-options.XXXXXX")
 trap 'rm -rf "$work"' EXIT

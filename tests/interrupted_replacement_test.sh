@@ -2,6 +2,7 @@
 # A display file whose writing a signal or kill -9 interrupts stays the old one,
 # and no new file is left beside it once the next run has finished.
 set -u
+unset "${!VORNEX_DRIVE_@}"  # the drives this test maps, none of its caller's
 set -m  # background runs get SIGINT like foreground ones
 bin=$(cd "$1" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/vornex-interrupt.XXXXXX")

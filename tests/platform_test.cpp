@@ -272,8 +272,14 @@ using ChildTest = ScratchDir;
 
 TEST_F(ChildTest, ProgramsBesideThisOneRunByName) {
     pc::stop_test();
-    // The scanner finds no settings here, so it ends with status 1.
+    // The scanner finds no settings here, so it ends with status 1; it runs as
+    // without a terminal, so that it never draws on the one running the tests.
+    const char* term = std::getenv("TERM");
+    const std::string saved_term = term != nullptr ? term : "";
+    setenv("TERM", "dumb", 1);
     EXPECT_EQ(pc::run_program("gleantor"), 1);
+    if (term != nullptr) setenv("TERM", saved_term.c_str(), 1);
+    else unsetenv("TERM");
     EXPECT_EQ(pc::run_program("no-such-program"), -1);
     EXPECT_EQ(pc::run_program("../bin/gleantor"), -1);
     EXPECT_EQ(pc::run_program(""), -1);

@@ -1,6 +1,7 @@
 #pragma once
 // Scratch folders, fixture files and records for the tests.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -8,12 +9,26 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "records.h"
 
 namespace vx::test {
 
 namespace fs = std::filesystem;
+
+// The tests map the drives they use: drive variables of whoever runs them,
+// as a sysop may have, would change what every lookup finds.
+inline const bool drive_variables_cleared = [] {
+    std::vector<std::string> names;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string_view variable = *entry;
+        if (variable.starts_with("VORNEX_DRIVE_")) names.emplace_back(variable.substr(0, variable.find('=')));
+    }
+    for (const auto& name : names) unsetenv(name.c_str());
+    return true;
+}();
 
 // A fresh folder that is the current directory and drive C: for one test.
 class ScratchDir : public ::testing::Test {

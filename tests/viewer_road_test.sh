@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The sample BBS scanned, its menu generated, and the menu shown by vornex-view.
 set -u
+unset "${!VORNEX_DRIVE_@}"  # the drives this test maps, none of its caller's
 bin=$(cd "$1" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/vornex-view-road.XXXXXX")
 trap 'rm -rf "$work"' EXIT

@@ -2,6 +2,7 @@
 # A display file or VORNEX.DAT that cannot be written whole (here: a file size
 # limit, as a full disk would do) is a failure, and the old file stays.
 set -u
+unset "${!VORNEX_DRIVE_@}"  # the drives this test maps, none of its caller's
 bin=$(cd "$1" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/vornex-write.XXXXXX")
 trap 'rm -rf "$work"' EXIT

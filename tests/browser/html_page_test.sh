@@ -2,6 +2,7 @@
 # The web page of the sample's menu in headless Chromium: the computed colours
 # of known cells, and the pixels of a screenshot under them.
 set -u
+unset "${!VORNEX_DRIVE_@}"  # the drives this test maps, none of its caller's
 bin=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 # Without a browser the test is skipped (status 77), not failed.
