@@ -58,6 +58,7 @@ check "Up goes on" wait_for "│  11 │OS/2 USERS"
 wait_for "-- More --"
 keys Escape
 check "Esc stops: exit status" same "$(wait_rc)" 0
+wait_line 'vx$'  # the shell's prompt, after the run's last bytes
 check "Esc stops: the rest not shown" lacks "$(screen)" "Total Conferences"
 
 # Ctrl-C at a pause, typed or sent as a signal, ends as an interrupt does, the
