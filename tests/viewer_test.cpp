@@ -208,6 +208,9 @@ TEST(ViewerRun, ArgumentsAndUnreadableFiles) {
         {{"vornex-view", "--bogus", "F"}, 2},
         {{"vornex-view", "A", "B"}, 2},
         {{"vornex-view", "--version"}, 0},
+        {{"vornex-view", "--help", "F"}, 0},
+        {{"vornex-view", "--help", "-x"}, 2},
+        {{"vornex-view", "--bogus", "--version"}, 2},
         {{"vornex-view", "--no-pause", "--html", "F"}, -1, "F"},
         {{"vornex-view", "--", "-x"}, -1, "-x"},
         {{"vornex-view", "--html", "--", "--"}, -1, "--"},
@@ -226,8 +229,12 @@ TEST(ViewerRun, ArgumentsAndUnreadableFiles) {
         if (c.status == -1) {
             EXPECT_EQ(options.file, c.file) << c.args.back();
         }
-        testing::internal::GetCapturedStdout();
+        const std::string out = testing::internal::GetCapturedStdout();
         testing::internal::GetCapturedStderr();
+        // A refused command line prints no help: the sysop sees only why it was refused.
+        if (c.status == 2) {
+            EXPECT_EQ(out, "") << c.args.back();
+        }
     }
     for (const char* path : {"/nonexistent/CNFN", "/"}) {
         testing::internal::CaptureStderr();

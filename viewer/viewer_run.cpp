@@ -84,6 +84,7 @@ std::string page_title(const std::string& path) {
 int parse_view_arguments(int argc, char** argv, ViewOptions& options) {
     bool file_given = false;
     bool options_ended = false;  // after "--", so that a file named "-x" can be shown
+    std::string_view answer;  // --help or --version, whichever came first, once every argument is known good
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         const bool is_option = !options_ended && arg.starts_with("-") && arg != "-";
@@ -93,12 +94,8 @@ int parse_view_arguments(int argc, char** argv, ViewOptions& options) {
             file_given = true;
         } else if (arg == "--") {
             options_ended = true;
-        } else if (arg == "--help") {
-            std::printf("%s%s", usage, help_text);
-            return 0;
-        } else if (arg == "--version") {
-            std::printf("vornex-view %s\n", VORNEX_VERSION);
-            return 0;
+        } else if (arg == "--help" || arg == "--version") {
+            if (answer.empty()) answer = arg;
         } else if (arg == "--no-pause") {
             options.no_pause = true;
         } else if (arg == "--html") {
@@ -106,6 +103,14 @@ int parse_view_arguments(int argc, char** argv, ViewOptions& options) {
         } else {
             return usage_error("unknown option '" + std::string(arg) + "'");
         }
+    }
+    if (answer == "--help") {
+        std::printf("%s%s", usage, help_text);
+        return 0;
+    }
+    if (answer == "--version") {
+        std::printf("vornex-view %s\n", VORNEX_VERSION);
+        return 0;
     }
     return file_given ? -1 : usage_error("no file named");
 }
