@@ -6,8 +6,15 @@ set -euo pipefail
 bin=$(cd "${1:-build/bin}" && pwd)
 root=$(cd "$(dirname "$0")/.." && pwd)
 demo="${2:-$root/build/demo}"
+# Only a folder that an earlier demo made, or a new or empty one, is replaced:
+# a mistyped folder argument must not wipe the sysop's files.
+if [ -n "${2:-}" ] && [ -d "$demo" ] && [ ! -e "$demo/.vornex-demo" ] && [ -n "$(ls -A "$demo")" ]; then
+    echo "demo: $demo holds files that no demo made; give a new or empty folder" >&2
+    exit 1
+fi
 rm -rf "$demo"
 mkdir -p "$demo"
+: >"$demo/.vornex-demo"
 demo=$(cd "$demo" && pwd)
 "$bin/make-sample-bbs" "$demo/c" >/dev/null
 export VORNEX_DRIVE_C="$demo/c"

@@ -13,6 +13,11 @@ check "headless demo ends with status 0" same "$?" 0
 sed -n '/^That was the menu/,$p' "$work/out" >"$work/closing"
 check "closing text shown" same "$(head -c 17 "$work/closing")" "That was the menu"
 check "closing text within 80 columns" same "$(awk 'length > 80' "$work/closing")" ""
+mkdir "$work/own"
+echo keep >"$work/own/letter"
+"$demo" "$work/bin" "$work/own" </dev/null >/dev/null 2>&1
+check "a folder that no demo made is refused" same "$?" 1
+check "and its files are kept" same "$(cat "$work/own/letter")" keep
 
 tm new-session -d -x 80 -y 25 -s t \
     "env -i HOME=$work PATH=/usr/bin:/bin TERM=screen-256color LANG=C.UTF-8 PS1='vx\$ ' bash --norc --noprofile"
