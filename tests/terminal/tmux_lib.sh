@@ -86,6 +86,12 @@ keys() { tm send-keys -t t "$@"; }
 # The program in the pane's foreground, and how many reads it has made.
 job() { ps -o tpgid= -p "$(tm display -p -t t '#{pane_pid}')" | tr -d ' '; }
 reads_of() { sed -n 's/^syscr: //p' "/proc/$1/io"; }
+# Asleep in poll; where the kernel hides wait channels ("0"), asleep at all.
+waiting() {
+    local channel
+    channel=$(cat "/proc/$1/wchan" 2>/dev/null)
+    [[ "$channel" == *poll* ]] || { [[ "$channel" == 0 || -z "$channel" ]] && [[ "$(awk '{print $3}' "/proc/$1/stat")" == S ]]; }
+}
 # Keys whose effect does not show (or shows as no change): the count of bytes
 # they make, then the keys. Returns once the program has read them all and
 # waits for the next, its screen drawn.
@@ -96,7 +102,7 @@ keys_read() {
     before=$(reads_of "$pid")
     tm send-keys -t t "$@"
     for _ in $(seq 100); do
-        (($(reads_of "$pid") >= before + count)) && [[ "$(cat "/proc/$pid/wchan")" == *poll* ]] && return 0
+        (($(reads_of "$pid") >= before + count)) && waiting "$pid" && return 0
         sleep 0.1
     done
     # What the checks after it show would prove nothing: a failure of its own.
