@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <string>
 
 #include "run_state.h"
@@ -37,12 +38,18 @@ void resume_terminal() {
     if (!detail::run_state().terminal) return;
     const auto lock = detail::hold_screen();
     terminal::resume();
+    detail::drop_typed_keys();
 }
+
+std::string last_failure;
 
 // The exit status of the child, or -1 when it did not start or a signal ended it.
 int spawn_and_wait(const std::string& path, char** argv) {
     posix_spawnattr_t attributes;
-    if (posix_spawnattr_init(&attributes) != 0) return -1;
+    if (const int error = posix_spawnattr_init(&attributes); error != 0) {
+        last_failure = path + ": " + std::strerror(error);
+        return -1;
+    }
     const sigset_t defaults = detail::child_default_signals();
     sigset_t no_mask;
     sigemptyset(&no_mask);
@@ -59,26 +66,61 @@ int spawn_and_wait(const std::string& path, char** argv) {
     if (started == 0) detail::note_running_child(pid);
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
     posix_spawnattr_destroy(&attributes);
-    if (started != 0) return -1;
+    if (started != 0) {
+        last_failure = path + ": " + std::strerror(started);
+        return -1;
+    }
     int wait_status = 0;
     pid_t done = 0;
     while ((done = waitpid(pid, &wait_status, 0)) < 0 && errno == EINTR) {}
     detail::note_running_child(0);
-    return done == pid && WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+    if (done == pid && WIFEXITED(wait_status)) {
+        const int status = WEXITSTATUS(wait_status);
+        if (status != 0) last_failure = path + " ended with exit status " + std::to_string(status);
+        return status;
+    }
+    if (done != pid)
+        last_failure = path + ": " + std::strerror(errno);
+    else if (WIFSIGNALED(wait_status))
+        last_failure = path + " was ended by signal " + std::to_string(WTERMSIG(wait_status)) + " (" +
+                       strsignal(WTERMSIG(wait_status)) + ")";
+    return -1;
+}
+
+// Where the program `name` beside this one is, or empty with last_failure set.
+std::string program_path(std::string_view name) {
+    const std::string folder = own_folder();
+    if (folder.empty()) {
+        last_failure = "the folder of this program cannot be found (/proc/self/exe)";
+        return {};
+    }
+    if (name.empty() || name.find('/') != std::string_view::npos) {
+        last_failure = "\"" + std::string(name) + "\" is no program name";
+        return {};
+    }
+    std::string path = folder + std::string(name);
+    if (access(path.c_str(), X_OK) != 0) {
+        last_failure = path + ": " + std::strerror(errno);
+        return {};
+    }
+    return path;
 }
 
 }  // namespace
 
 int run_program(std::string_view name) {
     auto& state = detail::run_state();
+    last_failure.clear();
     if (state.bench != nullptr) {
         state.bench->children.emplace_back(name);
-        return state.bench->child_status;
+        const int status = state.bench->child_status;
+        if (status != 0)
+            last_failure = std::string(name) +
+                           (status < 0 ? " did not start" : " ended with exit status " + std::to_string(status));
+        return status;
     }
-    const std::string folder = own_folder();
-    if (folder.empty() || name.empty() || name.find('/') != std::string_view::npos) return -1;
-    const std::string path = folder + std::string(name);
-    if (access(path.c_str(), X_OK) != 0) return -1;
+    const std::string path = program_path(name);
+    if (path.empty()) return -1;
 
     // Ctrl-C while the child runs ends the child, and the parent carries on.
     const detail::ChildSignals saved = detail::hand_interrupts_to_child();
@@ -89,5 +131,7 @@ int run_program(std::string_view name) {
     detail::take_interrupts_back(saved);
     return status;
 }
+
+std::string last_run_failure() { return last_failure; }
 
 }  // namespace pc

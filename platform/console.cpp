@@ -119,6 +119,7 @@ void write_stdout(std::string_view bytes) {
         state.held_output += bytes;
         return;
     }
+    if (state.stdout_closed && !bytes.empty()) state.stdout_failed = true;
     if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) state.stdout_failed = true;
 }
 
@@ -223,7 +224,8 @@ void out(std::string_view text) {
         change_screen([=](Screen& s) { write_teletype(s, text); });
         break;
     case detail::StdoutRoute::real:
-        detail::write_stdout(state.stdout_terminal ? detail::terminal_text(text) : std::string(text));
+        // A pipe or a log is read on a terminal in the end, so bytes from the data show as glyphs there too.
+        detail::write_stdout(detail::terminal_text(text));
         break;
     }
 }

@@ -22,7 +22,8 @@ void puttext(const ScreenImage& image);
 void setcursortype(CursorShape shape);
 
 // Standard output as DOS shows it: on the screen at the cursor when it is
-// the terminal, else to the real standard output so it can be logged.
+// the terminal, else to the real standard output so it can be logged, as
+// UTF-8 with every byte but the line breaks shown as its screen glyph.
 void out(std::string_view text);
 void out_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

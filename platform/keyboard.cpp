@@ -87,6 +87,11 @@ void decode_more() {
 
 }  // namespace
 
+void detail::drop_typed_keys() {
+    pending.clear();
+    raw.clear();
+}
+
 int read_key() {
     if (TestBench* bench = test_bench()) {
         if (bench->keys.empty())

@@ -172,7 +172,8 @@ int create_replacement(Replacement& r, const struct stat* old, std::string& why)
             return ::open(r.temp_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         });
         if (fd < 0) {
-            why = std::strerror(errno);
+            // The old file may well be writable: the new one is made beside it, so the folder is what failed.
+            why = "the folder " + folder + " could not be written to: " + std::strerror(errno);
             release_slot(r.slot);
             r.temp_path.clear();
             return -1;

@@ -16,7 +16,9 @@ enum class StdoutRoute { real, screen, bench };
 struct RunState {
     StdoutRoute route = StdoutRoute::real;
     bool terminal = false;
+    NoTerminal no_terminal = NoTerminal::not_in_foreground;  // why there is no terminal
     bool stdout_failed = false;
+    bool stdout_closed = false;          // the caller closed it: whatever is written to it is lost
     bool stdout_terminal = false;        // standard output is a terminal that curses does not draw
     bool hold_output = false;            // standard output waits for the end: written only on failure
     std::string held_output;
@@ -39,6 +41,9 @@ void screen_changed();
 void write_stdout(std::string_view bytes);
 // Code page 437 text for a terminal: glyphs for every byte but the line breaks.
 std::string terminal_text(std::string_view cp437);
+
+// Forgets the keys read from the terminal but not yet taken by the program.
+void drop_typed_keys();
 
 // Input that has ended ends the run: the terminal restored, a line on
 // standard error, exit status 1.

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -40,25 +41,45 @@ std::string screen_as_text(const Screen& screen) {
     return text;
 }
 
-// A line for a terminal: its control bytes show as their glyphs, so that a
-// name from the data cannot send the terminal a control sequence.
-std::string without_controls(std::string_view line) {
+// Length of the UTF-8 character at the start of `text` that a terminal shows
+// as text; 0 for a control byte, a C1 control, or a byte that is not UTF-8.
+std::size_t shown_character(std::string_view text) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned lead = byte(0);
+    if (lead < 0x80) return lead >= 0x20 && lead != 0x7F ? 1 : 0;
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+    if (length == 0 || lead > 0xF4 || text.size() < length) return 0;
+    char32_t ch = lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80) return 0;
+        ch = (ch << 6) | (byte(i) & 0x3F);
+    }
+    constexpr char32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
+    const bool sound = ch >= shortest[length] && ch <= 0x10FFFF && (ch < 0xD800 || ch > 0xDFFF);
+    return sound && (ch < 0x80 || ch > 0x9F) ? length : 0;
+}
+
+// A line for standard error with every byte that is no text written as \xNN,
+// so that a name from the data cannot send a terminal a control sequence.
+std::string visible_text(std::string_view line) {
     std::string shown;
-    for (const char c : line) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F)
-            shown += cp437_to_utf8(std::string_view(&c, 1), true);
-        else
-            shown += c;
+    while (!line.empty()) {
+        const std::size_t length = shown_character(line);
+        if (length > 0) {
+            shown += line.substr(0, length);
+        } else {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(line[0]));
+            shown += escaped;
+        }
+        line.remove_prefix(std::max<std::size_t>(length, 1));
     }
     return shown;
 }
 
 void write_failure_lines() {
     auto& state = detail::run_state();
-    const bool terminal = isatty(STDERR_FILENO) == 1;
-    for (const auto& line : state.failures)
-        std::fprintf(stderr, "%s\n", terminal ? without_controls(line).c_str() : line.c_str());
+    for (const auto& line : state.failures) std::fprintf(stderr, "%s\n", line.c_str());
     state.failures.clear();
 }
 
@@ -76,9 +97,11 @@ void finish_standard_output(int status) {
 
 // A standard descriptor that the caller left closed would be the next file
 // opened, and the messages meant for it would be written into that file.
+// Output meant for a closed standard output is still lost, and said so.
 void keep_standard_descriptors_open() {
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
         if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        if (fd == STDOUT_FILENO) detail::run_state().stdout_closed = true;
         const int null = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
         if (null >= 0 && null != fd) close(null);
     }
@@ -91,7 +114,8 @@ void start_program(std::string_view name, ProgramKind kind) {
     auto& state = detail::run_state();
     state.program = std::string(name);
     detail::install_signal_handlers();
-    state.terminal = terminal::open(pc_screen(), kind == ProgramKind::batch);
+    state.no_terminal = terminal::open(pc_screen(), kind == ProgramKind::batch);
+    state.terminal = state.no_terminal == NoTerminal::none;
     const bool stdout_tty = isatty(STDOUT_FILENO) == 1;
     state.route = state.terminal && stdout_tty ? detail::StdoutRoute::screen : detail::StdoutRoute::real;
     state.stdout_terminal = !state.terminal && stdout_tty;
@@ -104,9 +128,16 @@ std::string_view program_name() { return detail::run_state().program; }
 
 bool has_terminal() { return detail::run_state().terminal; }
 
+NoTerminal why_no_terminal() { return detail::run_state().no_terminal; }
+
+std::string terminal_type() {
+    const char* type = std::getenv("TERM");
+    return type == nullptr ? std::string() : std::string(type);
+}
+
 void note_failure(std::string_view text) {
     auto& state = detail::run_state();
-    std::string line = state.program + ": " + std::string(text);
+    std::string line = visible_text(state.program + ": " + std::string(text));
     if (state.bench)
         state.bench->failures.push_back(std::move(line));
     else

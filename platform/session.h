@@ -31,8 +31,22 @@ int end_program(int status);
 std::string_view program_name();
 // Whether the run has a terminal to show the screen and take keys.
 bool has_terminal();
+// Why the run has no terminal; `none` when it has one.
+enum class NoTerminal {
+    none,
+    not_in_foreground,  // no controlling terminal, or one this process has in the background
+    type_unset,         // TERM is not set, or empty
+    type_unknown,       // no description of TERM on this machine
+    type_unusable,      // a description that cannot place the cursor, such as "dumb"
+    too_small,          // a batch program does not take a terminal smaller than the PC screen
+};
+NoTerminal why_no_terminal();
+// The terminal type the run was given (TERM), for messages.
+std::string terminal_type();
 // Notes a line for standard error ("name: text"); it is written once the
-// screen is released, so it never lands on the PC screen.
+// screen is released, so it never lands on the PC screen. Control bytes, C1
+// controls and bytes that are not UTF-8 are noted as "\x1b", so that no name
+// from the data reaches a terminal as a control sequence.
 void note_failure(std::string_view text);
 
 struct Tone {

@@ -283,27 +283,46 @@ void release_tty() {
     state.fd = -1;
 }
 
-bool take_tty(bool batch) {
+NoTerminal take_tty(bool batch) {
     state.tty = std::fopen("/dev/tty", "r+e");
-    if (state.tty == nullptr) return false;
+    if (state.tty == nullptr) return NoTerminal::not_in_foreground;
     state.fd = fileno(state.tty);
-    const bool usable = isatty(state.fd) && in_foreground(state.fd) && tcgetattr(state.fd, &state.shell_modes) == 0 &&
-                        !(batch && known_too_small(state.fd));
-    if (!usable) release_tty();
-    return usable;
+    NoTerminal lack = NoTerminal::none;
+    if (!isatty(state.fd) || !in_foreground(state.fd) || tcgetattr(state.fd, &state.shell_modes) != 0)
+        lack = NoTerminal::not_in_foreground;
+    else if (batch && known_too_small(state.fd))
+        lack = NoTerminal::too_small;
+    if (lack != NoTerminal::none) release_tty();
+    return lack;
+}
+
+// Why curses could not start on the terminal type `term`: a type with no
+// description here, or one too plain for a full screen ("dumb" is refused as such).
+NoTerminal type_problem(const char* term) {
+    if (term == nullptr || *term == '\0') return NoTerminal::type_unset;
+    if (std::strcmp(term, "dumb") == 0) return NoTerminal::type_unusable;
+    int found = 0;
+    if (setupterm(term, state.fd, &found) != OK) return NoTerminal::type_unknown;
+    del_curterm(cur_term);
+    return NoTerminal::type_unusable;
+}
+
+bool start_curses(const char* term) {
+    if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0) return false;
+    use_utf8_locale();
+    state.screen = newterm(nullptr, state.tty, state.tty);
+    return state.screen != nullptr;
 }
 
 }  // namespace
 
-bool open(const Screen& screen_model, bool batch) {
+NoTerminal open(const Screen& screen_model, bool batch) {
+    if (const NoTerminal lack = take_tty(batch); lack != NoTerminal::none) return lack;
     const char* term = std::getenv("TERM");
-    if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0) return false;
-    if (!take_tty(batch)) return false;
-    use_utf8_locale();
-    state.screen = newterm(nullptr, state.tty, state.tty);
-    if (state.screen == nullptr) {
+    if (!start_curses(term)) {
+        const NoTerminal lack = type_problem(term);
         release_tty();
-        return false;
+        return lack;
     }
     set_term(state.screen);
     if (batch && !big_enough()) {
@@ -311,7 +330,7 @@ bool open(const Screen& screen_model, bool batch) {
         delscreen(state.screen);
         state.screen = nullptr;
         release_tty();
-        return false;
+        return NoTerminal::too_small;
     }
     draw_on_normal_screen();
     cbreak();
@@ -327,7 +346,7 @@ bool open(const Screen& screen_model, bool batch) {
     state.shown_valid = false;
     state.cursor_sent_valid = false;
     ending = 0;
-    return true;
+    return NoTerminal::none;
 }
 
 bool is_open() { return state.screen != nullptr; }
@@ -390,6 +409,8 @@ void resume() {
     if (state.screen == nullptr || !state.suspended) return;
     state.suspended = false;
     reset_prog_mode();
+    // Keys typed while the child ran were meant for it, or typed blind: none is a command here.
+    tcflush(state.fd, TCIFLUSH);
     clearok(curscr, TRUE);
     state.shown_valid = false;
     state.cursor_sent_valid = false;

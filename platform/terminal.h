@@ -4,14 +4,15 @@
 // Every call but read_byte and the signal-handler calls is made with the
 // screen lock held (console.cpp), since frames are also drawn by the pacer.
 #include "screen.h"
+#include "session.h"
 
 namespace pc::terminal {
 
 // Takes the controlling terminal when there is a usable one that this
-// process has in the foreground; false for a cron job, a pipe, an unknown
-// terminal type or a background job. With `batch`, a terminal smaller than
-// the PC screen is not taken either. `model` is the screen to show.
-bool open(const Screen& model, bool batch);
+// process has in the foreground, and says why not for a cron job, a pipe, an
+// unknown terminal type or a background job. With `batch`, a terminal smaller
+// than the PC screen is not taken either. `model` is the screen to show.
+NoTerminal open(const Screen& model, bool batch);
 bool is_open();
 // Brings the terminal up to the model, sending only the cells that changed.
 void show();
@@ -21,7 +22,8 @@ int read_byte(int timeout_ms);
 // False while the terminal is smaller than the PC screen.
 bool big_enough();
 void ring_bell();
-// Hands the terminal to a child program and takes it back afterwards.
+// Hands the terminal to a child program and takes it back afterwards, with
+// the keys typed meanwhile dropped.
 void suspend();
 void resume();
 // Shows the final screen and gives the terminal back to the shell as it was;

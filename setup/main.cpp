@@ -1,6 +1,31 @@
+#include <string>
+
 #include "command_line.h"
 #include "session.h"
 #include "setup.h"
+
+namespace {
+
+// A full-size terminal of a type this machine cannot draw on is told apart
+// from no terminal at all, so that the sysop knows what to change.
+std::string no_terminal_message(pc::NoTerminal why, const std::string& type) {
+    const std::string quoted = "\"" + type + "\"";
+    switch (why) {
+    case pc::NoTerminal::type_unset:
+        return "TERM is not set, so the terminal cannot be drawn on; set it to the terminal's type, such as "
+               "xterm-256color";
+    case pc::NoTerminal::type_unknown:
+        return "the terminal type " + quoted +
+               " is unknown here (no terminfo entry); set TERM to one this machine knows, such as xterm-256color";
+    case pc::NoTerminal::type_unusable:
+        return "the terminal type " + quoted +
+               " cannot show a full screen; set TERM to one that can, such as xterm-256color";
+    default:
+        return "needs a terminal of at least 80 x 25, in the foreground";
+    }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     const vx::ProgramInfo info{"vornex-setup",
@@ -12,7 +37,7 @@ int main(int argc, char** argv) {
     pc::start_program("vornex-setup");
     // Every step waits for keys: without a terminal there is no one to press them.
     if (!pc::has_terminal()) {
-        pc::note_failure("needs a terminal of at least 80 x 25, in the foreground");
+        pc::note_failure(no_terminal_message(pc::why_no_terminal(), pc::terminal_type()));
         return pc::end_program(1);
     }
     return pc::end_program(vx::setup::setup_main());

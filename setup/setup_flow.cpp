@@ -50,8 +50,9 @@ int first_run() {
     pc::clrscr();
     if (const int status = gleantor(); status != 0) {
         // The scanner's own report went with its screen; the sysop needs a way back to it.
-        pc::note_failure(status < 0 ? "gleantor beside vornex-setup did not start or was stopped"
-                                    : "gleantor could not scan: run gleantor in this folder to see why");
+        pc::note_failure(status < 0 ? "could not run gleantor: " + pc::last_run_failure()
+                                    : "gleantor could not scan (" + pc::last_run_failure() +
+                                          "): run gleantor in this folder to see why");
         return failed_step("run: GLEANTOR.EXE");
     }
     configconf();

@@ -1,4 +1,7 @@
+#include <linux/capability.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <regex>
@@ -358,6 +361,9 @@ TEST_F(GeneratorTest, FailuresAndTheirMessages) {
         {"C:\\GEN", 337, "\nError creating: C:\\GEN\n", "vornex: C:\\GEN (" + c + "/GEN): is a folder"},
         {"Q:\\CNFN", 337, "\nError creating: Q:\\CNFN\n", "vornex: Q:\\CNFN: drive Q: is not mapped (set VORNEX_DRIVE_Q)"},
         {"C:\\NOPE\\CNFN", 337, "\nError creating: C:\\NOPE\\CNFN\n", "vornex: C:\\NOPE\\CNFN: no folder NOPE in " + c},
+        // the DOS text keeps the path's bytes; the line for standard error sends no control sequence
+        {"C:\\\x1b]0;PWN\a\x82\\CNFN", 337, "\nError creating: C:\\\x1b]0;PWN\a\x82\\CNFN\n",
+         "vornex: C:\\\\x1b]0;PWN\\x07\\x82\\CNFN: no folder \\x1b]0;PWN\\x07\\x82 in " + c},
     };
     for (const auto& test : cases) {
         ConfigFile config = sample_config();
@@ -395,6 +401,46 @@ TEST_F(GeneratorTest, FailedWriteEndsTheRowsAtOnce) {
     std::array<char, 80> buffer;
     const std::string shown(pc::row_text(pc::pc_screen(), 6, buffer).substr(42, 5));
     EXPECT_LT(std::stoi(shown), 20000) << "the last conference read";
+}
+
+// Permission checks as for any user, also when the tests run as root: the
+// override of file permissions is given up for as long as this lives.
+class WithoutPermissionOverride {
+public:
+    WithoutPermissionOverride() {
+        syscall(SYS_capget, &header_, saved_);
+        __user_cap_data_struct less[2] = {saved_[0], saved_[1]};
+        less[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        syscall(SYS_capset, &header_, less);
+    }
+    ~WithoutPermissionOverride() { syscall(SYS_capset, &header_, saved_); }
+    WithoutPermissionOverride(const WithoutPermissionOverride&) = delete;
+    WithoutPermissionOverride& operator=(const WithoutPermissionOverride&) = delete;
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2]{};
+};
+
+// The new menu is written beside the old one, so a folder that cannot be
+// written to fails even where the old menu itself could be.
+TEST_F(GeneratorTest, AFolderThatCannotBeWrittenToIsNamed) {
+    write_config(sample_config());
+    write_records({main_board()});
+    write_bytes(dir / "GEN/CNFN", "the previous menu\r\n");
+    fs::permissions(dir / "GEN", fs::perms::owner_read | fs::perms::owner_exec);
+    MenuRun result;
+    {
+        const WithoutPermissionOverride as_any_user;
+        result = run();
+    }
+    fs::permissions(dir / "GEN", fs::perms::owner_all);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "Checking data files...\n\nError creating: C:\\GEN\\CNFN\n");
+    const std::string gen = dir.string() + "/GEN";
+    EXPECT_EQ(result.failures, std::vector<std::string>{"vornex: C:\\GEN\\CNFN (" + gen + "/CNFN): the folder " + gen +
+                                                        " could not be written to: Permission denied"});
+    EXPECT_EQ(read_bytes(dir / "GEN/CNFN"), "the previous menu\r\n");
 }
 
 TEST_F(GeneratorTest, EmptySettingsFileIsNoError) {

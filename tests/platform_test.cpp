@@ -268,21 +268,57 @@ TEST(Console, StandardOutputOnTheBenchAndTheScreen) {
     EXPECT_EQ(row_of(pc::pc_screen(), 2).substr(0, 5), "done!");
 }
 
+// A name from the data goes to standard error with every byte that a terminal
+// would take as a control, or could not show as text, written out as \xNN.
+TEST(Console, FailureLinesSendNoControls) {
+    const struct {
+        std::string text, noted;
+    } cases[] = {
+        {"C:\\\x1b]0;PWN\a\x1b[2J", "C:\\\\x1b]0;PWN\\x07\\x1b[2J"},
+        {std::string("tab\tCR\rLF\nDEL\x7fNUL") + '\0', "tab\\x09CR\\x0dLF\\x0aDEL\\x7fNUL\\x00"},
+        {"caf\xc3\xa9 \xe2\x96\x88 \xf0\x9f\x98\x80", "caf\xc3\xa9 \xe2\x96\x88 \xf0\x9f\x98\x80"},  // UTF-8 stays
+        {"\xc2\x9b" "2J", "\\xc2\\x9b2J"},               // a C1 control, as UTF-8
+        {"\x82\x9b" "2J", "\\x82\\x9b2J"},               // code page 437 bytes, no UTF-8
+        {"\xc0\xaf \xed\xa0\x80 \xe2\x96", "\\xc0\\xaf \\xed\\xa0\\x80 \\xe2\\x96"},  // overlong, surrogate, cut short
+    };
+    for (const auto& test : cases) {
+        auto& bench = pc::start_test("gleantor");
+        pc::note_failure(test.text);
+        EXPECT_EQ(bench.failures, std::vector<std::string>{"gleantor: " + test.noted}) << test.noted;
+    }
+}
+
 using ChildTest = ScratchDir;
 
 TEST_F(ChildTest, ProgramsBesideThisOneRunByName) {
     pc::stop_test();
-    // The scanner finds no settings here, so it ends with status 1; it runs as
-    // without a terminal, so that it never draws on the one running the tests.
+    const std::string beside = fs::read_symlink("/proc/self/exe").parent_path().string() + "/";
+    const struct {
+        const char* name;
+        int status;
+        std::string failure;
+    } cases[] = {
+        // The scanner finds no settings here, so it ends with status 1.
+        {"gleantor", 1, beside + "gleantor ended with exit status 1"},
+        {"no-such-program", -1, beside + "no-such-program: No such file or directory"},
+        {"../bin/gleantor", -1, "\"../bin/gleantor\" is no program name"},
+        {"", -1, "\"\" is no program name"},
+        {"child-stub", 2, beside + "child-stub ended with exit status 2"},
+    };
+    // The scanner runs as without a terminal, so that it never draws on the one running the tests.
     const char* term = std::getenv("TERM");
     const std::string saved_term = term != nullptr ? term : "";
     setenv("TERM", "dumb", 1);
-    EXPECT_EQ(pc::run_program("gleantor"), 1);
+    for (const auto& test : cases) {
+        EXPECT_EQ(pc::run_program(test.name), test.status) << test.name;
+        EXPECT_EQ(pc::last_run_failure(), test.failure) << test.name;
+    }
     if (term != nullptr) setenv("TERM", saved_term.c_str(), 1);
     else unsetenv("TERM");
-    EXPECT_EQ(pc::run_program("no-such-program"), -1);
-    EXPECT_EQ(pc::run_program("../bin/gleantor"), -1);
-    EXPECT_EQ(pc::run_program(""), -1);
+    setenv("VORNEX_CHILD_TEST", "killed", 1);
+    EXPECT_EQ(pc::run_program("child-stub"), -1);
+    EXPECT_EQ(pc::last_run_failure(), beside + "child-stub was ended by signal 9 (Killed)");
+    unsetenv("VORNEX_CHILD_TEST");
     // Never from the current directory.
     write_bytes(dir / "local-program", "#!/bin/sh\nexit 3\n");
     fs::permissions(dir / "local-program", fs::perms::owner_all);

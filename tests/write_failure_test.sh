@@ -34,6 +34,13 @@ check "vornex status when it fits" "$?" 0
 err=$("$bin/vornex" </dev/null 2>&1 >/dev/full)
 check "vornex status with standard output full" "$?" 1
 check "standard output error message" "$err" "vornex: standard output could not be written"
+# A closed one loses what is written to it just the same.
+err=$("$bin/vornex" </dev/null 2>&1 >&-)
+check "vornex status with standard output closed" "$?" 1
+check "closed standard output message" "$err" "vornex: standard output could not be written"
+# A scan without settings fails and says so on standard output, which is closed.
+err=$(cd "$work" && "$bin/gleantor" </dev/null 2>&1 >&-)
+check "gleantor's closed standard output message" "${err##*$'\n'}" "gleantor: standard output could not be written"
 
 # 2 KiB of VORNEX.DAT hold 20 records; the scan needs more.
 write_cnames() {  # CNAMES.@@@ of n conferences without list files
