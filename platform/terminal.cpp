@@ -296,31 +296,30 @@ NoTerminal take_tty(bool batch) {
     return lack;
 }
 
-// Why curses could not start on the terminal type `term`: a type with no
-// description here, or one too plain for a full screen ("dumb" is refused as such).
+// Whether curses can draw on the terminal type `term`: a type described here
+// that can place the cursor ("dumb" cannot). Asked before curses starts,
+// since a start that fails keeps memory that it never gives back.
 NoTerminal type_problem(const char* term) {
     if (term == nullptr || *term == '\0') return NoTerminal::type_unset;
-    if (std::strcmp(term, "dumb") == 0) return NoTerminal::type_unusable;
     int found = 0;
     if (setupterm(term, state.fd, &found) != OK) return NoTerminal::type_unknown;
+    const bool places_cursor = cursor_address != nullptr;
     del_curterm(cur_term);
-    return NoTerminal::type_unusable;
-}
-
-bool start_curses(const char* term) {
-    if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0) return false;
-    use_utf8_locale();
-    state.screen = newterm(nullptr, state.tty, state.tty);
-    return state.screen != nullptr;
+    return places_cursor ? NoTerminal::none : NoTerminal::type_unusable;
 }
 
 }  // namespace
 
 NoTerminal open(const Screen& screen_model, bool batch) {
-    if (const NoTerminal lack = take_tty(batch); lack != NoTerminal::none) return lack;
-    const char* term = std::getenv("TERM");
-    if (!start_curses(term)) {
-        const NoTerminal lack = type_problem(term);
+    NoTerminal lack = take_tty(batch);
+    if (lack != NoTerminal::none) return lack;
+    lack = type_problem(std::getenv("TERM"));
+    if (lack == NoTerminal::none) {
+        use_utf8_locale();
+        state.screen = newterm(nullptr, state.tty, state.tty);
+        if (state.screen == nullptr) lack = NoTerminal::type_unusable;
+    }
+    if (lack != NoTerminal::none) {
         release_tty();
         return lack;
     }
