@@ -17,8 +17,13 @@ wait_file() {  # a file that a run writes, within 10 seconds
 mkdir -p "$work/c/FIRST" "$work/c/ALONE" "$work/lonely" "$work/slow"
 cp "$bin/vornex-setup" "$work/lonely/"
 cp "$bin/vornex-setup" "$work/slow/"
-# A scanner that says when it has started and takes its time, so that keys are typed while it runs.
-printf '#!/bin/sh\n: >"%s/scan-started"\nsleep 1\nexec "%s/gleantor"\n' "$work" "$bin" >"$work/slow/gleantor"
+# A scanner that says when it has started and waits for the keys typed meanwhile (10 seconds at most).
+cat >"$work/slow/gleantor" <<EOF
+#!/bin/sh
+: >"$work/scan-started"
+for _ in \$(seq 100); do [ -e "$work/keys-sent" ] && break; sleep 0.1; done
+exec "$bin/gleantor"
+EOF
 chmod +x "$work/slow/gleantor"
 start_shell
 
@@ -58,6 +63,8 @@ wait_for "[ B A S I C    S E T U P ]"
 keys 'C:\PCB\CNAMES.@@@' DC DC DC DC DC Enter Enter Enter Enter Enter Enter
 wait_file "$work/scan-started"
 keys F2 F2 Down Escape
+sleep 0.2
+: >"$work/keys-sent"
 wait_for "ESC=Quit & Save"
 sleep 0.5
 check "type-ahead: the table stays open" has "$(screen)" "ESC=Quit & Save"
