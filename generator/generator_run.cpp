@@ -2,6 +2,8 @@
 #include <string_view>
 
 #include "console.h"
+#include "session.h"
+#include "settings_file.h"
 #include "generator.h"
 #include "speaker.h"
 
@@ -51,7 +53,8 @@ int vornex_main() {
     if (!pc::dos_open(config_i, "VORNEX.CFG", pc::OpenMode::read))
         return fail("Can't open/find VORNEX.CFG            Aborting!\n", config_i, "VORNEX.CFG");
     // A short file fills the leading fields; the rest stay empty.
-    pc::dos_read(config_i, &config, sizeof config);
+    const std::string short_note = short_settings_note(pc::dos_read(config_i, &config, sizeof config), sizeof config);
+    if (!short_note.empty()) pc::note_failure(short_note);
 
     const std::string_view guarded[] = {text_of(config.CnamesAtLoc), text_of(config.TopFile), text_of(config.BotFile)};
     for (std::size_t i = 0; i < std::size(guards); ++i) pc::dos_open(guards[i], guarded[i], pc::OpenMode::read);

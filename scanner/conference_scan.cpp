@@ -5,6 +5,8 @@
 #include "colour_code.h"
 #include "console.h"
 #include "scanner.h"
+#include "session.h"
+#include "settings_file.h"
 #include "speaker.h"
 
 namespace vx::scan {
@@ -102,7 +104,8 @@ bool gleantor() {
     if (!have_config) return fail("\nError reading: VORNEX.DAT or VORNEX.CFG\n", config_i, "VORNEX.CFG");
     if (!have_data) return fail("\nError writing: VORNEX.DAT\n", data_o, "VORNEX.DAT");
 
-    pc::dos_read(config_i, &config, settings_read);
+    const std::string short_note = short_settings_note(pc::dos_read(config_i, &config, settings_read), settings_read);
+    if (!short_note.empty()) pc::note_failure(short_note);
     pc::dos_close(config_i);
 
     const std::string path(text_of(config.CnamesAtLoc));

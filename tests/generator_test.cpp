@@ -354,16 +354,19 @@ TEST_F(GeneratorTest, FailuresAndTheirMessages) {
     const struct {
         const char* path;
         std::size_t config_length;
-        std::string message, failure;
+        std::string message;
+        std::vector<std::string> failures;
     } cases[] = {
-        // the path lies beyond a short file
-        {"C:\\GEN\\CNFN", 80, "\nError creating: \n", "vornex: \"\": no file name"},
-        {"C:\\GEN", 337, "\nError creating: C:\\GEN\n", "vornex: C:\\GEN (" + c + "/GEN): is a folder"},
-        {"Q:\\CNFN", 337, "\nError creating: Q:\\CNFN\n", "vornex: Q:\\CNFN: drive Q: is not mapped (set VORNEX_DRIVE_Q)"},
-        {"C:\\NOPE\\CNFN", 337, "\nError creating: C:\\NOPE\\CNFN\n", "vornex: C:\\NOPE\\CNFN: no folder NOPE in " + c},
+        // the path lies beyond a short file, which is named as the cause
+        {"C:\\GEN\\CNFN", 80, "\nError creating: \n",
+         {"vornex: VORNEX.CFG holds 80 bytes, not 337: the settings it lacks are empty; vornex-setup writes it whole",
+          "vornex: \"\": no file name"}},
+        {"C:\\GEN", 337, "\nError creating: C:\\GEN\n", {"vornex: C:\\GEN (" + c + "/GEN): is a folder"}},
+        {"Q:\\CNFN", 337, "\nError creating: Q:\\CNFN\n", {"vornex: Q:\\CNFN: drive Q: is not mapped (set VORNEX_DRIVE_Q)"}},
+        {"C:\\NOPE\\CNFN", 337, "\nError creating: C:\\NOPE\\CNFN\n", {"vornex: C:\\NOPE\\CNFN: no folder NOPE in " + c}},
         // the DOS text keeps the path's bytes; the line for standard error sends no control sequence
         {"C:\\\x1b]0;PWN\a\x82\\CNFN", 337, "\nError creating: C:\\\x1b]0;PWN\a\x82\\CNFN\n",
-         "vornex: C:\\\\x1b]0;PWN\\x07\\x82\\CNFN: no folder \\x1b]0;PWN\\x07\\x82 in " + c},
+         {"vornex: C:\\\\x1b]0;PWN\\x07\\x82\\CNFN: no folder \\x1b]0;PWN\\x07\\x82 in " + c}},
     };
     for (const auto& test : cases) {
         ConfigFile config = sample_config();
@@ -373,7 +376,7 @@ TEST_F(GeneratorTest, FailuresAndTheirMessages) {
         EXPECT_EQ(result.status, 1) << test.path;
         EXPECT_EQ(result.out, "Checking data files...\n" + test.message);
         EXPECT_EQ(result.tones, (std::vector<pc::Tone>{{1000, 1000}}));
-        EXPECT_EQ(result.failures, std::vector<std::string>{test.failure}) << test.path;
+        EXPECT_EQ(result.failures, test.failures) << test.path;
     }
 }
 
@@ -449,6 +452,8 @@ TEST_F(GeneratorTest, EmptySettingsFileIsNoError) {
     const MenuRun result = run();
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "Checking data files...\n\nError creating: \n");
+    EXPECT_EQ(result.failures.front(),
+              "vornex: VORNEX.CFG holds 0 bytes, not 337: the settings it lacks are empty; vornex-setup writes it whole");
 }
 
 }  // namespace

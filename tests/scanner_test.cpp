@@ -357,6 +357,25 @@ TEST_F(ScannerTest, DataFileThatCannotBeWritten) {
     EXPECT_EQ(result.failures, std::vector<std::string>{"gleantor: VORNEX.DAT (" + dir.string() + "/VORNEX.DAT): is a folder"});
 }
 
+TEST_F(ScannerTest, ShortSettingsAreNamedAsTheCause) {
+    bbs({{"A", "", "", ""}});
+    const std::string whole = read_bytes(dir / "VORNEX.CFG");
+    // Cut before the definitions' path the scan fails; cut later it runs, and the note still comes.
+    for (const auto& [kept, status] : {std::pair<std::size_t, int>{0, 1}, {10, 1}, {100, 0}, {241, 0}}) {
+        write_bytes(dir / "VORNEX.CFG", whole.substr(0, kept));
+        const ScanRun result = scan();
+        EXPECT_EQ(result.status, status) << kept;
+        ASSERT_FALSE(result.failures.empty()) << kept;
+        EXPECT_EQ(result.failures.front(), "gleantor: VORNEX.CFG holds " + std::to_string(kept) +
+                                               " bytes, not 337: the settings it lacks are empty; vornex-setup writes it whole");
+    }
+    // What the scanner reads is all there: no note.
+    write_bytes(dir / "VORNEX.CFG", whole.substr(0, 242));
+    const ScanRun result = scan();
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(result.failures.empty());
+}
+
 TEST_F(ScannerTest, MissingSettingsLeaveAnEmptyDataFile) {
     fs::remove(dir / "VORNEX.CFG");
     EXPECT_EQ(scan().status, 1);
