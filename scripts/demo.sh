@@ -8,6 +8,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 demo="${2:-$root/build/demo}"
 # Only a folder that an earlier demo made, or a new or empty one, is replaced:
 # a mistyped folder argument must not wipe the sysop's files.
+if [ -n "${2:-}" ] && { [ -L "$demo" ] || { [ -e "$demo" ] && [ ! -d "$demo" ]; }; }; then
+    echo "demo: $demo is no folder; give a new or empty folder" >&2
+    exit 1
+fi
 if [ -n "${2:-}" ] && [ -d "$demo" ] && [ ! -e "$demo/.vornex-demo" ] && [ -n "$(ls -A "$demo")" ]; then
     echo "demo: $demo holds files that no demo made; give a new or empty folder" >&2
     exit 1

@@ -18,6 +18,14 @@ echo keep >"$work/own/letter"
 "$demo" "$work/bin" "$work/own" </dev/null >/dev/null 2>&1
 check "a folder that no demo made is refused" same "$?" 1
 check "and its files are kept" same "$(cat "$work/own/letter")" keep
+for other in "$work/own/letter" "$work/link"; do
+    ln -sfn "$work/demo" "$work/link"
+    "$demo" "$work/bin" "$other" </dev/null >/dev/null 2>&1
+    status=$?
+    check "${other##*/}, no folder, refused" same "$status" 1
+done
+check "the file is kept" same "$(cat "$work/own/letter")" keep
+check "the link is kept" same "$(readlink "$work/link")" "$work/demo"
 
 tm new-session -d -x 80 -y 25 -s t \
     "env -i HOME=$work PATH=/usr/bin:/bin TERM=screen-256color LANG=C.UTF-8 PS1='vx\$ ' bash --norc --noprofile"
