@@ -302,7 +302,8 @@ NoTerminal take_tty(bool batch) {
 NoTerminal type_problem(const char* term) {
     if (term == nullptr || *term == '\0') return NoTerminal::type_unset;
     int found = 0;
-    if (setupterm(term, state.fd, &found) != OK) return NoTerminal::type_unknown;
+    // A failed lookup that found the entry means a hardcopy type: known, but no screen.
+    if (setupterm(term, state.fd, &found) != OK) return found == 1 ? NoTerminal::type_unusable : NoTerminal::type_unknown;
     const bool places_cursor = cursor_address != nullptr;
     del_curterm(cur_term);
     return places_cursor ? NoTerminal::none : NoTerminal::type_unusable;

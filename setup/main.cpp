@@ -12,7 +12,7 @@ std::string no_terminal_message(pc::NoTerminal why, const std::string& type) {
     const std::string quoted = "\"" + type + "\"";
     switch (why) {
     case pc::NoTerminal::type_unset:
-        return "TERM is not set, so the terminal cannot be drawn on; set it to the terminal's type, such as "
+        return "TERM is empty or not set, so the terminal cannot be drawn on; set it to the terminal's type, such as "
                "xterm-256color";
     case pc::NoTerminal::type_unknown:
         return "the terminal type " + quoted +

@@ -25,6 +25,9 @@ for _ in \$(seq 100); do [ -e "$work/keys-sent" ] && break; sleep 0.1; done
 exec "$bin/gleantor"
 EOF
 chmod +x "$work/slow/gleantor"
+# A printing terminal: described here, but with no screen to draw on.
+printf 'vornex-hardcopy|printing terminal,\n\thc, cols#80,\n' >"$work/hardcopy.src"
+tic -o "$work/c/terminfo" "$work/hardcopy.src"
 start_shell
 
 # A full-size foreground terminal of a type that cannot be drawn on is named as such.
@@ -35,8 +38,9 @@ while IFS='|' read -r setting said; do
 done <<'EOF'
 TERM=vornex-no-such-type|the terminal type "vornex-no-such-type" is unknown here (no terminfo entry); set TERM to one this machine knows, such as xterm-256color
 TERM=dumb|the terminal type "dumb" cannot show a full screen; set TERM to one that can, such as xterm-256color
-TERM=|TERM is not set, so the terminal cannot be drawn on; set it to the terminal's type, such as xterm-256color
--u TERM|TERM is not set, so the terminal cannot be drawn on; set it to the terminal's type, such as xterm-256color
+TERMINFO=../terminfo TERM=vornex-hardcopy|the terminal type "vornex-hardcopy" cannot show a full screen; set TERM to one that can, such as xterm-256color
+TERM=|TERM is empty or not set, so the terminal cannot be drawn on; set it to the terminal's type, such as xterm-256color
+-u TERM|TERM is empty or not set, so the terminal cannot be drawn on; set it to the terminal's type, such as xterm-256color
 EOF
 run_fresh "cd $work/c/FIRST && { $bin/vornex-setup 2>$work/err; echo \$? >$work/rc; } &"
 check "background job: exit status" same "$(wait_rc)" 1
