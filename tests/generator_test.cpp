@@ -359,7 +359,7 @@ TEST_F(GeneratorTest, FailuresAndTheirMessages) {
     } cases[] = {
         // the path lies beyond a short file, which is named as the cause
         {"C:\\GEN\\CNFN", 80, "\nError creating: \n",
-         {"vornex: VORNEX.CFG holds 80 bytes, not 337: the settings it lacks are empty; vornex-setup writes it whole",
+         {"vornex: VORNEX.CFG holds 80 bytes, not 337: the settings from there on are cut or empty; vornex-setup writes it whole",
           "vornex: \"\": no file name"}},
         {"C:\\GEN", 337, "\nError creating: C:\\GEN\n", {"vornex: C:\\GEN (" + c + "/GEN): is a folder"}},
         {"Q:\\CNFN", 337, "\nError creating: Q:\\CNFN\n", {"vornex: Q:\\CNFN: drive Q: is not mapped (set VORNEX_DRIVE_Q)"}},
@@ -453,7 +453,7 @@ TEST_F(GeneratorTest, EmptySettingsFileIsNoError) {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "Checking data files...\n\nError creating: \n");
     EXPECT_EQ(result.failures.front(),
-              "vornex: VORNEX.CFG holds 0 bytes, not 337: the settings it lacks are empty; vornex-setup writes it whole");
+              "vornex: VORNEX.CFG holds 0 bytes, not 337: the settings from there on are cut or empty; vornex-setup writes it whole");
 }
 
 }  // namespace

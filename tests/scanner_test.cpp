@@ -367,7 +367,7 @@ TEST_F(ScannerTest, ShortSettingsAreNamedAsTheCause) {
         EXPECT_EQ(result.status, status) << kept;
         ASSERT_FALSE(result.failures.empty()) << kept;
         EXPECT_EQ(result.failures.front(), "gleantor: VORNEX.CFG holds " + std::to_string(kept) +
-                                               " bytes, not 337: the settings it lacks are empty; vornex-setup writes it whole");
+                                               " bytes, not 337: the settings from there on are cut or empty; vornex-setup writes it whole");
     }
     // What the scanner reads is all there: no note.
     write_bytes(dir / "VORNEX.CFG", whole.substr(0, 242));
