@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include "records.h"
 
@@ -115,8 +116,15 @@ void write_one_folder_lists(const fs::path& drive, int conferences, bool lower_c
 int main(int argc, char** argv) {
     const std::string layout = argc > 3 ? argv[3] : "spread";
     const int conferences = argc > 2 ? std::atoi(argv[2]) : 65535;
-    if (argc < 2 || argc > 4 || conferences <= 0 || (layout != "spread" && layout != "lower" && layout != "missing")) {
-        std::fprintf(stderr, "usage: make-bench-bbs FOLDER [CONFERENCES [spread|lower|missing]]\n");
+    const char* usage = "usage: make-bench-bbs FOLDER [CONFERENCES [spread|lower|missing]]\n";
+    if (argc == 2 && std::string_view(argv[1]) == "--help") {
+        std::printf("%s", usage);
+        return 0;
+    }
+    // An option is never taken for the folder: a bench BBS is some 75 MB.
+    if (argc < 2 || argc > 4 || argv[1][0] == '-' || conferences <= 0 ||
+        (layout != "spread" && layout != "lower" && layout != "missing")) {
+        std::fprintf(stderr, "%s", usage);
         return 2;
     }
     const fs::path drive = argv[1];
