@@ -6,11 +6,7 @@ unset "${!VORNEX_DRIVE_@}"  # the drives this test maps, none of its caller's
 bin=$(cd "$1" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/vornex-options.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-passed=0
-failed=0
-check() {
-    if [[ "$2" == "$3" ]]; then passed=$((passed + 1)); else failed=$((failed + 1)); printf 'FAILED: %s\n  got:      %q\n  expected: %q\n' "$1" "$2" "$3"; fi
-}
+source "$(dirname "$0")/checks.sh"
 alone() { setsid -w "$@" </dev/null; }
 sums() { (cd "$work/c" && find . -type f | sort | xargs md5sum); }
 
@@ -24,87 +20,87 @@ before=$(sums)
 declare -A usage=([vornex]="vornex [-q|--quiet]" [gleantor]="gleantor [-q|--quiet]" [vornex-setup]="vornex-setup")
 for program in vornex gleantor vornex-setup; do
     out=$(alone "$bin/$program" --help 2>/dev/null)
-    check "$program --help status" "$?" 0
-    check "$program --help usage" "$(head -1 <<<"$out")" "Usage: ${usage[$program]}"
+    check "$program --help status" same "$?" 0
+    check "$program --help usage" same "$(head -1 <<<"$out")" "Usage: ${usage[$program]}"
     alone "$bin/$program" --help >/dev/full 2>/dev/null
-    check "$program --help on a full disk status" "$?" 1
+    check "$program --help on a full disk status" same "$?" 1
     out=$(alone "$bin/$program" --version 2>/dev/null)
-    check "$program --version status" "$?" 0
-    check "$program --version text" "${out% *}" "$program"
+    check "$program --version status" same "$?" 0
+    check "$program --version text" same "${out% *}" "$program"
     # A bad argument is refused wherever it stands, beside --help or --version too.
     for args in "--bogus" "-x" "extra" "--help -x" "--version extra" "-x --help" "--help --version --bogus"; do
         read -ra words <<<"$args"
         bad=${words[-1]}
         [[ "$args" == "-x --help" ]] && bad=-x
         out=$(alone "$bin/$program" "${words[@]}" 2>"$work/err")
-        check "$program $args status" "$?" 2
-        check "$program $args message" "$(head -1 "$work/err")" "$program: unknown argument '$bad'"
-        check "$program $args prints no help" "$out" ""
+        check "$program $args status" same "$?" 2
+        check "$program $args message" same "$(head -1 "$work/err")" "$program: unknown argument '$bad'"
+        check "$program $args prints no help" same "$out" ""
     done
     out=$(alone "$bin/$program" --version --help 2>/dev/null)
-    check "$program --version --help answers the first" "${out% *}" "$program"
+    check "$program --version --help answers the first" same "${out% *}" "$program"
 done
 # -q beside --help is still an option of the batch programs, not of setup.
 for program in vornex gleantor; do
     for args in "-q --help" "--help --quiet"; do
         out=$(alone "$bin/$program" $args 2>/dev/null)
-        check "$program $args status" "$?" 0
-        check "$program $args usage" "$(head -1 <<<"$out")" "Usage: ${usage[$program]}"
+        check "$program $args status" same "$?" 0
+        check "$program $args usage" same "$(head -1 <<<"$out")" "Usage: ${usage[$program]}"
     done
 done
 alone "$bin/vornex-setup" --help -q >/dev/null 2>&1
-check "vornex-setup --help -q status" "$?" 2
-check "options touched no file" "$(sums)" "$before"
+check "vornex-setup --help -q status" same "$?" 2
+check "options touched no file" same "$(sums)" "$before"
 
 # The sample writer: a usage for --help, status 2 for anything but one
 # folder, and never a BBS over files that are there already.
 mkdir "$work/sample" && cd "$work/sample"
 out=$("$bin/make-sample-bbs" --help)
-check "make-sample-bbs --help status" "$?" 0
-check "make-sample-bbs --help usage" "$(head -1 <<<"$out")" "Usage: make-sample-bbs FOLDER"
+check "make-sample-bbs --help status" same "$?" 0
+check "make-sample-bbs --help usage" same "$(head -1 <<<"$out")" "Usage: make-sample-bbs FOLDER"
 for args in "" "-x" "--bogus folder" "one two" "--help folder"; do
     "$bin/make-sample-bbs" $args 2>/dev/null
-    check "make-sample-bbs '$args' status" "$?" 2
+    check "make-sample-bbs '$args' status" same "$?" 2
 done
-check "refused runs wrote nothing" "$(ls -A)" ""
+check "refused runs wrote nothing" same "$(ls -A)" ""
 echo "the BBS's own" >CNAMES.@@@
 "$bin/make-sample-bbs" . 2>/dev/null
-check "make-sample-bbs over files: status" "$?" 1
-check "make-sample-bbs over files: nothing written" "$(ls -A)" "CNAMES.@@@"
+check "make-sample-bbs over files: status" same "$?" 1
+check "make-sample-bbs over files: nothing written" same "$(ls -A)" "CNAMES.@@@"
 "$bin/make-sample-bbs" -- -c
-check "make-sample-bbs -- -c status" "$?" 0
-check "make-sample-bbs -- -c writes the sample there" "$(ls -- -c)" $'PCB\nVORNEX'
+check "make-sample-bbs -- -c status" same "$?" 0
+check "make-sample-bbs -- -c writes the sample there" same "$(ls -- -c)" $'PCB\nVORNEX'
 cd "$work/c/VORNEX"
 
 # Nothing at all is written in a folder without data files either.
 mkdir "$work/empty"
 (cd "$work/empty" && alone "$bin/gleantor" --help >/dev/null && alone "$bin/vornex" --bad 2>/dev/null)
-check "an empty folder stays empty" "$(ls -A "$work/empty")" ""
+check "an empty folder stays empty" same "$(ls -A "$work/empty")" ""
 
 # -q: silent on success, everything on failure.
 out=$(alone "$bin/vornex" -q)
-check "vornex -q status" "$?" 0
-check "vornex -q is silent on success" "$out" ""
+check "vornex -q status" same "$?" 0
+check "vornex -q is silent on success" same "$out" ""
 out=$(alone "$bin/gleantor" --quiet)
-check "gleantor --quiet status" "$?" 0
-check "gleantor --quiet is silent on success" "$out" ""
+check "gleantor --quiet status" same "$?" 0
+check "gleantor --quiet is silent on success" same "$out" ""
 out=$(cd "$work/empty" && alone "$bin/vornex" -q)
-check "vornex -q status on failure" "$?" 1
-check "vornex -q shows the failure" "$out" $'Checking data files...\nCan\'t open/find VORNEX.DAT            Aborting!'
+check "vornex -q status on failure" same "$?" 1
+check "vornex -q shows the failure" same "$out" $'Checking data files...\nCan\'t open/find VORNEX.DAT            Aborting!'
 
 # Standard descriptors left closed: a failure's lines go nowhere, not into VORNEX.DAT.
 cp VORNEX.CFG "$work/config"
 printf 'C:\\NO\\CNAMES.@@@\0' | dd of=VORNEX.CFG conv=notrunc status=none
 data=$(md5sum <VORNEX.DAT)
 setsid -w "$bin/gleantor" <&- >&- 2>&-
-check "closed descriptors: gleantor status" "$?" 1
-check "closed descriptors: VORNEX.DAT unchanged" "$(md5sum <VORNEX.DAT)" "$data"
+check "closed descriptors: gleantor status" same "$?" 1
+check "closed descriptors: VORNEX.DAT unchanged" same "$(md5sum <VORNEX.DAT)" "$data"
 cp "$work/config" VORNEX.CFG
 
 # Input that has ended ends an interactive run, with a line on standard error.
 err=$(alone "$bin/pc-check" 2>&1 >/dev/null)
-check "input ended: status" "$?" 1
-check "input ended: message" "$err" "pc-check: standard input has ended; the run ends"
+check "input ended: status" same "$?" 1
+check "input ended: message" same "$err" "pc-check: standard input has ended; the run ends"
 
 # A signal ignored at the start stays ignored: nohup outlives SIGHUP, sent
 # once the program has set up its handlers (SIGTERM is caught then), and
@@ -121,12 +117,11 @@ handlers_set() {  # the program's own by then, after nohup and setsid
     (((16#$caught >> 14) & 1))
 }
 for _ in $(seq 100); do handlers_set && break; sleep 0.1; done
-check "nohup: the program started" "$(handlers_set && echo yes)" yes
+check "nohup: the program started" same "$(handlers_set && echo yes)" yes
 kill -HUP "$job"
 echo q >&3
 exec 3>&-
 wait "$job"
-check "nohup and SIGHUP: status" "$?" 0
+check "nohup and SIGHUP: status" same "$?" 0
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+report

@@ -7,11 +7,7 @@ set -m  # background runs get SIGINT like foreground ones
 bin=$(cd "$1" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/vornex-interrupt.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-passed=0
-failed=0
-check() {
-    if [[ "$2" == "$3" ]]; then passed=$((passed + 1)); else failed=$((failed + 1)); printf 'FAILED: %s\n  got:      %q\n  expected: %q\n' "$1" "$2" "$3"; fi
-}
+source "$(dirname "$0")/checks.sh"
 
 "$bin/make-bench-bbs" "$work/c" >/dev/null
 export VORNEX_DRIVE_C="$work/c"
@@ -59,9 +55,9 @@ for sig in TERM INT HUP KILL; do
         wait "$pid" 2>/dev/null
         status=$?
     done
-    check "SIG$sig mid-write: status" "$status" "${status_of[$sig]}"
-    check "SIG$sig mid-write: previous menu kept" "$(cat "$menu")" "$previous"
-    check "SIG$sig mid-write: no new file left" "$(new_files)" 0
+    check "SIG$sig mid-write: status" same "$status" "${status_of[$sig]}"
+    check "SIG$sig mid-write: previous menu kept" same "$(cat "$menu")" "$previous"
+    check "SIG$sig mid-write: no new file left" same "$(new_files)" 0
 done
 
 # A named new file that a killed run left (as where O_TMPFILE is missing) goes
@@ -74,11 +70,10 @@ ended=$!
 printf 'x' >"$folder/.vornex-new-$ended-1-CNFN"
 printf 'x' >"$folder/.vornex-new-$running-1-CNFN"
 "$bin/vornex" </dev/null >/dev/null 2>&1
-check "the next run: status" "$?" 0
-check "the next run: the new menu" "$(head -c 11 "$menu")" '%C:\BBS\TOP'
-check "the next run: the killed run's file removed" "$(ls -A "$folder" | grep '^\.vornex-new-')" ".vornex-new-$running-1-CNFN"
+check "the next run: status" same "$?" 0
+check "the next run: the new menu" same "$(head -c 11 "$menu")" '%C:\BBS\TOP'
+check "the next run: the killed run's file removed" same "$(ls -A "$folder" | grep '^\.vornex-new-')" ".vornex-new-$running-1-CNFN"
 kill "$running"
 wait "$running" 2>/dev/null
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+report

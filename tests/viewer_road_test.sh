@@ -6,13 +6,7 @@ bin=$(cd "$1" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/vornex-view-road.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-failed=0
-check() {  # description, then a command that succeeds when the check holds
-    local what=$1
-    shift
-    "$@" || { failed=$((failed + 1)); echo "FAILED: $what"; }
-}
-has() { grep -qF -- "$2" <<<"$1" || { echo "  lacks: $2"; return 1; }; }
+source "$(dirname "$0")/checks.sh"
 
 "$bin/make-sample-bbs" "$work/c" >/dev/null
 export VORNEX_DRIVE_C="$work/c"
@@ -68,5 +62,4 @@ check "page: standard error names the host folder" has "$(cat "$work/err")" "no 
 check "missing file status" test $? -eq 1
 check "missing file message" has "$(cat "$work/err")" "vornex-view: cannot open $work/c/PCB/GEN/NOSUCH"
 
-[ "$failed" -eq 0 ] && echo "vornex-view on the sample menu: all checks passed"
-[ "$failed" -eq 0 ]
+report

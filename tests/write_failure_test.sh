@@ -6,11 +6,7 @@ unset "${!VORNEX_DRIVE_@}"  # the drives this test maps, none of its caller's
 bin=$(cd "$1" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/vornex-write.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-passed=0
-failed=0
-check() {
-    if [[ "$2" == "$3" ]]; then passed=$((passed + 1)); else failed=$((failed + 1)); printf 'FAILED: %s\n  got:      %q\n  expected: %q\n' "$1" "$2" "$3"; fi
-}
+source "$(dirname "$0")/checks.sh"
 limited() {  # runs a program with files limited to 2 KiB, the limit's signal ignored
     (trap '' XFSZ; ulimit -f 2; exec "$@")
 }
@@ -23,24 +19,24 @@ cd "$work/c/VORNEX"
 # The menu of the sample is larger than 2 KiB.
 printf 'the previous menu\r\n' >"$work/c/PCB/GEN/CNFN"
 out=$(limited "$bin/vornex" </dev/null)
-check "vornex status on a failed write" "$?" 1
-check "vornex message" "$out" $'Checking data files...\n\nError writing: C:\\PCB\\GEN\\CNFN'
-check "previous menu kept" "$(cat "$work/c/PCB/GEN/CNFN")" $'the previous menu\r'
-check "no file left beside it" "$(ls -A "$work/c/PCB/GEN" | grep -c '^\.')" 0
+check "vornex status on a failed write" same "$?" 1
+check "vornex message" same "$out" $'Checking data files...\n\nError writing: C:\\PCB\\GEN\\CNFN'
+check "previous menu kept" same "$(cat "$work/c/PCB/GEN/CNFN")" $'the previous menu\r'
+check "no file left beside it" same "$(ls -A "$work/c/PCB/GEN" | grep -c '^\.')" 0
 out=$("$bin/vornex" </dev/null)
-check "vornex status when it fits" "$?" 0
+check "vornex status when it fits" same "$?" 0
 
 # Standard output that cannot be written is a failure too.
 err=$("$bin/vornex" </dev/null 2>&1 >/dev/full)
-check "vornex status with standard output full" "$?" 1
-check "standard output error message" "$err" "vornex: standard output could not be written"
+check "vornex status with standard output full" same "$?" 1
+check "standard output error message" same "$err" "vornex: standard output could not be written"
 # A closed one loses what is written to it just the same.
 err=$("$bin/vornex" </dev/null 2>&1 >&-)
-check "vornex status with standard output closed" "$?" 1
-check "closed standard output message" "$err" "vornex: standard output could not be written"
+check "vornex status with standard output closed" same "$?" 1
+check "closed standard output message" same "$err" "vornex: standard output could not be written"
 # A scan without settings fails and says so on standard output, which is closed.
 err=$(cd "$work" && "$bin/gleantor" </dev/null 2>&1 >&-)
-check "gleantor's closed standard output message" "${err##*$'\n'}" "gleantor: standard output could not be written"
+check "gleantor's closed standard output message" same "${err##*$'\n'}" "gleantor: standard output could not be written"
 
 # 2 KiB of VORNEX.DAT hold 20 records; the scan needs more.
 write_cnames() {  # CNAMES.@@@ of n conferences without list files
@@ -50,8 +46,7 @@ write_cnames() {  # CNAMES.@@@ of n conferences without list files
 write_cnames 100
 rm -f VORNEX.DAT
 out=$(limited "$bin/gleantor" </dev/null)
-check "gleantor status on a failed write" "$?" 1
-check "gleantor message" "$out" $'\nError writing: VORNEX.DAT\n\nAn error has occured!'
+check "gleantor status on a failed write" same "$?" 1
+check "gleantor message" same "$out" $'\nError writing: VORNEX.DAT\n\nAn error has occured!'
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+report

@@ -10,13 +10,7 @@ browser=$(command -v chromium || command -v chromium-browser) || { echo "chromiu
 work=$(mktemp -d "${TMPDIR:-/tmp}/vornex-view-browser.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-failed=0
-check() {  # description, then a command that succeeds when the check holds
-    local what=$1
-    shift
-    "$@" || { failed=$((failed + 1)); echo "FAILED: $what"; }
-}
-same() { [[ "$1" == "$2" ]] || { printf '  got:      %s\n  expected: %s\n' "$1" "$2"; return 1; }; }
+source "$(dirname "$0")/../checks.sh"
 
 "$bin/make-sample-bbs" "$work/c" >/dev/null
 export VORNEX_DRIVE_C="$work/c"
@@ -46,5 +40,4 @@ check "title box ground on the screenshot" same "$(pixel updated_blank)" "#0000a
 check "totals box ground on the screenshot" same "$(pixel figure_blank)" "#0000aa"
 check "black left of the title box on the screenshot" same "$(pixel left_of_title)" "#000000"
 
-[ "$failed" -eq 0 ] && echo "the menu's web page in Chromium: all checks passed"
-[ "$failed" -eq 0 ]
+report

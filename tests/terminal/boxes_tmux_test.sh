@@ -56,5 +56,4 @@ check "vornex exit status" same "$(wait_rc)" 0
 check "menu totals frame in the new colour" same "$(LC_ALL=C grep -c $'^                   @X08\xda\xc4' "$work/c/PCB/GEN/CNFN")" 1
 check "menu conference figure in the new colour" same "$(LC_ALL=C grep -c $'@X09 *[0-9][0-9]* @X08\xb3' "$work/c/PCB/GEN/CNFN")" 1
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+report

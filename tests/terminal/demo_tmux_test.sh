@@ -43,5 +43,4 @@ wait_for "-- More --"
 keys Space
 check "demo at a keyboard ends with status 0" same "$(wait_rc)" 0
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+report

@@ -78,5 +78,4 @@ keys Escape
 wait_for "You may now run VORNEX.EXE to generate the CNFN file!"
 check "type-ahead: exit status" same "$(wait_rc)" 0
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+report

@@ -38,5 +38,4 @@ check "the typed description in its row" same "$(row 18)" "│   6 │AMIGA     
 keys q
 check "viewer exit status" same "$(wait_rc)" 0
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+report

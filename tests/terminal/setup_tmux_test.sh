@@ -73,5 +73,4 @@ check "no scanner: the error message" eventually screen_has "An error has occure
 check "no scanner: exit status 1" same "$(wait_rc)" 1
 check "no scanner: the settings are kept" same "$(stat -c %s "$work/c/ALONE/VORNEX.CFG")" 337
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+report

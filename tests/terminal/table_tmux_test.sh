@@ -58,5 +58,4 @@ check "typed description in its colour" same "$(grep -ac '@X09Amiga users unite 
 check "NetId typed and handed on" same "$(grep -ac 'AMINET   ' "$menu")" 2
 check "range of descriptions painted" same "$(grep -ac '@X09                             ' "$menu")" 4
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+report

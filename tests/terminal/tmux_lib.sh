@@ -12,13 +12,7 @@ trap 'tm kill-server 2>/dev/null; sleep 0.2; rm -rf "$work"' EXIT
 # The server outlives its last session, so that a test may start another at once.
 printf 'set -s exit-empty off\nset -g default-terminal "screen-256color"\nset -g status off\nset -g history-limit 0\n' >"$work/tmux.conf"
 
-passed=0
-failed=0
-check() {  # description, then a command that succeeds when the check holds
-    local what=$1
-    shift
-    if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $what"; fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../checks.sh"
 
 screen() { tm capture-pane -p -t t; }
 wait_for() {  # text on the screen, within 10 seconds
@@ -68,8 +62,6 @@ row_is() { same "$(row "$1")" "$2"; }
 row_has() { has "$(row "$1")" "$2"; }
 screen_has() { has "$(screen)" "$1"; }
 cell() { tm capture-pane -p -e -t t | "$bin/cell-colours" "$1" "$2"; }
-same() { [[ "$1" == "$2" ]] || { printf '  got:      %s\n  expected: %s\n' "$1" "$2"; return 1; }; }
-has() { [[ "$1" == *"$2"* ]] || { printf '  got: %s\n  lacks: %s\n' "$1" "$2"; return 1; }; }
 like() { [[ "$1" == $2 ]] || { printf '  got:      %s\n  pattern:  %s\n' "$1" "$2"; return 1; }; }
 lacks() { [[ "$1" != *"$2"* ]] || { printf '  has: %s\n' "$2"; return 1; }; }
 run() { rm -f "$work/rc"; tm send-keys -t t "$1" Enter; }

@@ -343,5 +343,4 @@ tm resize-window -t t -x 80 -y 25
 tm send-keys -t t q
 wait_for 'vx$'
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+report

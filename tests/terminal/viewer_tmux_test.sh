@@ -97,5 +97,4 @@ check "--no-pause: exit status" same "$(wait_rc)" 0
 wait_for "Type J and a number to join a conference."
 check "--no-pause: no prompt" lacks "$(screen)" "-- More --"
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+report
