@@ -1,9 +1,7 @@
 #include <linux/capability.h>
-#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <regex>
 
 #include "console.h"
@@ -387,15 +385,10 @@ TEST_F(GeneratorTest, FailedWriteEndsTheRowsAtOnce) {
     std::vector<ConfigData> records;
     for (std::int32_t n = 0; n < 30000; ++n) records.push_back(make_record(n, "CONF"));
     write_records(records);
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    auto* previous_handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved;
-    limit.rlim_cur = 1 << 16;
-    setrlimit(RLIMIT_FSIZE, &limit);
-    const MenuRun result = run();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous_handler);
+    const MenuRun result = [this] {
+        const FileSizeLimit full_disk(1 << 16);
+        return run();
+    }();
 
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "Checking data files...\n\nError writing: C:\\GEN\\CNFN\n");

@@ -1,13 +1,10 @@
 #include <algorithm>
 #include <array>
-#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <initializer_list>
 #include <string>
 #include <vector>
-
-#include <sys/resource.h>
 
 #include "colour_code.h"
 #include "console.h"
@@ -393,23 +390,6 @@ TEST_F(BoxEditor, EscWritesTheWholeRecord) {
     ASSERT_EQ(saved.size(), sizeof(ConfigFile));
     EXPECT_EQ(code(record_from<ConfigFile>(saved).TimeColor), "@X08");
 }
-
-// Files larger than `bytes` cannot be written while it lives, as on a full disk.
-struct FileSizeLimit {
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved);
-        previous_handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previous_handler);
-    }
-    rlimit saved{};
-    void (*previous_handler)(int);
-};
 
 TEST_F(BoxEditor, AnUnwritableFileIsReportedAndTheColoursStayInMemory) {
     const std::string old_file = "the settings before";

@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <string>
 
 #include "console.h"
@@ -20,27 +18,6 @@ const char* const set_up = "\nVORNEX is now set up!\n\nYou may now run VORNEX.EX
 const char* const scan_failed = "\nAn error has occured!\n\nWhile attempting to run: GLEANTOR.EXE\n";
 const char* const six_enters = "Enter Enter Enter Enter Enter Enter";
 
-// Files limited to a few bytes, as a full disk would do, and for root too.
-class TinyFiles {
-public:
-    TinyFiles() {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        rlimit tiny = saved_;
-        tiny.rlim_cur = 64;
-        setrlimit(RLIMIT_FSIZE, &tiny);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);
-    }
-    ~TinyFiles() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previous_);
-    }
-    TinyFiles(const TinyFiles&) = delete;
-    TinyFiles& operator=(const TinyFiles&) = delete;
-
-private:
-    rlimit saved_{};
-    void (*previous_)(int) = SIG_DFL;
-};
 
 class SetupRun : public ScratchDir {
 protected:
@@ -84,7 +61,7 @@ TEST_F(SetupRun, FirstRunWithoutSavedSettingsDoesNotScan) {
     bench.press("Space");
     int status = 0;
     {
-        const TinyFiles full_disk;
+        const FileSizeLimit full_disk(64);
         status = run();
     }
     EXPECT_EQ(status, 1);
@@ -209,7 +186,7 @@ TEST_F(SetupRun, MenuRunEndsWithStatusOneWhenTheFormCouldNotSave) {
     bench.press("Space 4");  // the report's key, then leave
     int status = 0;
     {
-        const TinyFiles full_disk;
+        const FileSizeLimit full_disk(64);
         status = run();
     }
     EXPECT_EQ(status, 1) << "the settings typed were lost";
@@ -234,7 +211,7 @@ TEST_F(SetupRun, MenuRunEndsWithStatusOneWhenTheColoursOrTheTableCouldNotSave) {
         bench.press(test.keys);
         int status = 0;
         {
-            const TinyFiles full_disk;
+            const FileSizeLimit full_disk(64);
             status = run();
         }
         EXPECT_EQ(status, 1);

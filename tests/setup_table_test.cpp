@@ -1,7 +1,4 @@
-#include <sys/resource.h>
-
 #include <array>
-#include <csignal>
 #include <string>
 #include <vector>
 
@@ -518,15 +515,10 @@ TEST_F(TableTest, FailedWriteIsReported) {
     dat(conferences(7));
     // Writes beyond byte 400 fail, as on a full disk; records 5 and 6 lie there.
     bench->press("Down Down Down Down Down F2 Down Up Up Up Esc Enter");
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    auto* previous_handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = old;
-    limited.rlim_cur = 400;
-    setrlimit(RLIMIT_FSIZE, &limited);
-    run();
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previous_handler);
+    {
+        const FileSizeLimit full_disk(400);
+        run();
+    }
 
     const auto reported = std::find_if(bench->reads.begin(), bench->reads.end(), [](const pc::KeyRead& read) {
         return row_of(read.screen, 21).find("Error writing: VORNEX.DAT") != std::string::npos;
@@ -563,15 +555,10 @@ TEST_F(TableTest, WriteThatFailsAtTheCloseIsReported) {
     // Records 0 to 4 fit below the limit; record 5, painted and left with Esc, does not.
     dat(conferences(7));
     bench->press("Down Down Down Down Down F2 Esc Enter");
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    auto* previous_handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = old;
-    limited.rlim_cur = 5 * 99;
-    setrlimit(RLIMIT_FSIZE, &limited);
-    run();
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previous_handler);
+    {
+        const FileSizeLimit full_disk(5 * 99);
+        run();
+    }
 
     EXPECT_TRUE(bench->keys.empty()) << "the report waits for a key";
     EXPECT_NE(row_of(last_screen(), 21).find("Error writing: VORNEX.DAT"), std::string::npos) << row_of(last_screen(), 21);

@@ -1,7 +1,10 @@
 #pragma once
 // Scratch folders, fixture files and records for the tests.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +32,29 @@ inline const bool drive_variables_cleared = [] {
     for (const auto& name : names) unsetenv(name.c_str());
     return true;
 }();
+
+// Files larger than `bytes` cannot be written while it lives, as on a full
+// disk, and for root too; the limit's signal is ignored so that writes fail.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_handler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved_{};
+    void (*previous_handler_)(int) = SIG_DFL;
+};
 
 // A fresh folder that is the current directory and drive C: for one test.
 class ScratchDir : public ::testing::Test {
