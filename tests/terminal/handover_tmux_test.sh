@@ -4,13 +4,8 @@
 set -u
 source "$(dirname "$0")/tmux_lib.sh" handover "$1"
 
-wait_file() {  # a file that a run writes, within 10 seconds
-    for _ in $(seq 100); do
-        [ -e "$1" ] && return 0
-        sleep 0.1
-    done
-    echo "no $1"
-    return 1
+wait_file() {  # a file that a run writes
+    poll test -e "$1" || { echo "no $1"; return 1; }
 }
 
 "$bin/make-sample-bbs" "$work/c"

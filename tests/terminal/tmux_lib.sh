@@ -14,50 +14,35 @@ printf 'set -s exit-empty off\nset -g default-terminal "screen-256color"\nset -g
 
 source "$(dirname "${BASH_SOURCE[0]}")/../checks.sh"
 
+# Every wait: a command tried ten times a second until it holds, for 10 seconds at most.
+poll() {
+    for _ in $(seq 100); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
 screen() { tm capture-pane -p -t t; }
-wait_for() {  # text on the screen, within 10 seconds
-    for _ in $(seq 100); do
-        screen | grep -qF -- "$1" && return 0
-        sleep 0.1
-    done
-    echo "timed out waiting for: $1"
-    screen
-    return 1
+on_screen() { screen | grep -qF -- "$1"; }
+line_on_screen() { screen | grep -qxF -- "$1"; }
+off_screen() { ! on_screen "$1"; }
+wait_for() {  # text on the screen
+    poll on_screen "$1" || { echo "timed out waiting for: $1"; screen; return 1; }
 }
-wait_line() {  # a whole line of the screen, within 10 seconds
-    for _ in $(seq 100); do
-        screen | grep -qxF -- "$1" && return 0
-        sleep 0.1
-    done
-    echo "timed out waiting for the line: $1"
-    screen
-    return 1
+wait_line() {  # a whole line of the screen
+    poll line_on_screen "$1" || { echo "timed out waiting for the line: $1"; screen; return 1; }
 }
-wait_gone() {  # text gone from the screen, within 10 seconds
-    for _ in $(seq 100); do
-        screen | grep -qF -- "$1" || return 0
-        sleep 0.1
-    done
-    echo "still on the screen: $1"
-    return 1
+wait_gone() {  # text gone from the screen
+    poll off_screen "$1" || { echo "still on the screen: $1"; return 1; }
 }
-wait_rc() {  # the exit status the shell wrote, within 10 seconds
-    for _ in $(seq 100); do
-        [ -s "$work/rc" ] && { cat "$work/rc"; return 0; }
-        sleep 0.1
-    done
-    echo "no exit status"
+wait_rc() {  # the exit status the shell wrote
+    if poll test -s "$work/rc"; then cat "$work/rc"; else echo "no exit status"; fi
 }
 row() { screen | sed -n "${1}p"; }
 # A check of what the program draws once the screen has caught up: a frame may
 # reach the terminal in pieces, so text waited for can show before the rest.
-eventually() {
-    for _ in $(seq 100); do
-        "$@" >/dev/null && return 0
-        sleep 0.1
-    done
-    "$@"
-}
+quietly() { "$@" >/dev/null; }
+eventually() { poll quietly "$@" || "$@"; }
 row_is() { same "$(row "$1")" "$2"; }
 row_has() { has "$(row "$1")" "$2"; }
 screen_has() { has "$(screen)" "$1"; }
@@ -65,13 +50,11 @@ cell() { tm capture-pane -p -e -t t | "$bin/cell-colours" "$1" "$2"; }
 like() { [[ "$1" == $2 ]] || { printf '  got:      %s\n  pattern:  %s\n' "$1" "$2"; return 1; }; }
 lacks() { [[ "$1" != *"$2"* ]] || { printf '  has: %s\n' "$2"; return 1; }; }
 run() { rm -f "$work/rc"; tm send-keys -t t "$1" Enter; }
+bare_prompt() { [[ "$(screen | grep -v '^$')" == 'vx$' ]]; }
 run_fresh() {  # a command on a cleared screen, so that no text left by the last run passes for its own
     rm -f "$work/rc"
     tm send-keys -t t clear Enter
-    for _ in $(seq 100); do
-        [[ "$(screen | grep -v '^$')" == 'vx$' ]] && break
-        sleep 0.1
-    done
+    poll bare_prompt
     tm send-keys -t t "$1" Enter
 }
 keys() { tm send-keys -t t "$@"; }
@@ -84,6 +67,7 @@ waiting() {
     channel=$(cat "/proc/$1/wchan" 2>/dev/null)
     [[ "$channel" == *poll* ]] || { [[ "$channel" == 0 || -z "$channel" ]] && [[ "$(awk '{print $3}' "/proc/$1/stat")" == S ]]; }
 }
+all_read() { (($(reads_of "$1") >= $2)) && waiting "$1"; }  # pid, reads: made, and waiting for more
 # Keys whose effect does not show (or shows as no change): the count of bytes
 # they make, then the keys. Returns once the program has read them all and
 # waits for the next, its screen drawn.
@@ -93,31 +77,24 @@ keys_read() {
     pid=$(job)
     before=$(reads_of "$pid")
     tm send-keys -t t "$@"
-    for _ in $(seq 100); do
-        (($(reads_of "$pid") >= before + count)) && waiting "$pid" && return 0
-        sleep 0.1
-    done
+    poll all_read "$pid" $((before + count)) && return 0
     # What the checks after it show would prove nothing: a failure of its own.
     echo "FAILED: keys not read: $*"
     failed=$((failed + 1))
     return 1
 }
-wait_cell() {  # row, column, and the cell's colours and character as cell-colours prints them, within 10 seconds
-    for _ in $(seq 100); do
-        [[ "$(cell "$1" "$2")" == "$3" ]] && return 0
-        sleep 0.1
-    done
+cell_is() { [[ "$(cell "$1" "$2")" == "$3" ]]; }
+wait_cell() {  # row, column, and the cell's colours and character as cell-colours prints them
+    poll cell_is "$1" "$2" "$3" && return 0
     printf '  cell %s,%s is: %s\n  expected:   %s\n' "$1" "$2" "$(cell "$1" "$2")" "$3"
     return 1
 }
+size_is() { [[ "$(stty -F "$1" size)" == "$2" ]]; }
 resize() {  # columns, rows: the window resized, and the terminal in it told so
     tm resize-window -t t -x "$1" -y "$2"
     local tty
     tty=$(tm display -p -t t '#{pane_tty}')
-    for _ in $(seq 100); do
-        [[ "$(stty -F "$tty" size)" == "$2 $1" ]] && return 0
-        sleep 0.1
-    done
+    poll size_is "$tty" "$2 $1" && return 0
     echo "the terminal is not $1 x $2"
     return 1
 }

@@ -15,21 +15,14 @@ cursor_is() { same "$(cursor)" "$1"; }
 cursor_shown() { same "$(cursor | cut -d, -f3)" "$1"; }
 # The bytes the programs send, from here on, for what tmux does not report.
 record_sent() { : >"$work/sent"; tm pipe-pane -t t -O "cat >>$work/sent"; }
-sent() {  # the bytes sent so far hold the given ones, within 5 seconds; then starts afresh
-    for _ in $(seq 50); do
-        [[ "$(cat -v "$work/sent")" == *"$1"* ]] && { : >"$work/sent"; return 0; }
-        sleep 0.1
-    done
+sent_has() { [[ "$(cat -v "$work/sent")" == *"$1"* ]]; }
+sent() {  # the bytes sent so far hold the given ones; then starts afresh
+    poll sent_has "$1" && { : >"$work/sent"; return 0; }
     printf '  sent: %s\n  lacks: %s\n' "$(cat -v "$work/sent")" "$1"
     return 1
 }
-wait_file() {  # a file the shell writes when a run has ended, within 10 seconds
-    for _ in $(seq 100); do
-        [ -s "$1" ] && return 0
-        sleep 0.1
-    done
-    echo "no $1"
-    return 1
+wait_file() {  # a file the shell writes when a run has ended
+    poll test -s "$1" || { echo "no $1"; return 1; }
 }
 # Terminal modes that a shell like sh does not repair after a program.
 cooked() { wait_file "$work/modes" && grep -q ' icanon' "$work/modes" && grep -q ' echo ' "$work/modes" && ! grep -q -- '-icanon' "$work/modes"; }
@@ -317,11 +310,9 @@ check "file-size limit: cursor visible" eventually cursor_shown 1
 # Back from a terminal too small for the PC screen, through a narrower one
 # that reflows its lines and moves the cursor, to 80 x 25 or a bigger one:
 # the screen comes back whole, nothing of the notice beside it or around it.
-screen_within() {  # the screen, colours included, as given within 10 seconds
-    for _ in $(seq 100); do
-        [[ "$(tm capture-pane -p -e -t t)" == "$1" ]] && return 0
-        sleep 0.1
-    done
+coloured_screen_is() { [[ "$(tm capture-pane -p -e -t t)" == "$1" ]]; }
+screen_within() {  # the screen, colours included, as given
+    poll coloured_screen_is "$1" && return 0
     diff <(printf '%s\n' "$1") <(printf '%s\n' "$(tm capture-pane -p -e -t t)") | cat -v | head -6
     return 1
 }
