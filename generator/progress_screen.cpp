@@ -1,7 +1,6 @@
 #include <string>
 
 #include "console.h"
-#include "cp437.h"
 #include "generator.h"
 #include "records.h"
 
@@ -15,13 +14,7 @@ constexpr std::uint8_t shadow = 0x08;   // dark grey on black
 constexpr std::uint8_t blank = 0x0F;    // white on black
 constexpr std::uint8_t path_colour = 0x1C;  // light red on blue
 
-struct Run {
-    int col, row;
-    const char* utf8;
-    std::uint8_t attr;
-};
-
-constexpr Run progress_runs[] = {
+constexpr pc::TextRun progress_runs[] = {
     {21, 1, "╔══════════════════════════════════════╗", frame},
     {21, 2, "║           VORNEX Creating:           ║", frame},
     {21, 3, "╟──────────────────────────────────────╢", frame},
@@ -36,17 +29,10 @@ constexpr Run progress_runs[] = {
     {23, 8, "▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄█", shadow},
 };
 
-pc::ScreenImage build_image() {
-    pc::ScreenImage image;
-    image.fill(pc::Cell{' ', blank});
-    for (const Run& run : progress_runs) pc::paint(image, run.col, run.row, pc::utf8_to_cp437(run.utf8), run.attr);
-    return image;
-}
-
 }  // namespace
 
 void show_progress_screen() {
-    static const pc::ScreenImage image = build_image();
+    static const pc::ScreenImage image = pc::image_of(progress_runs, pc::Cell{' ', blank});
     pc::clrscr();
     pc::puttext(image);
     pc::textattr(path_colour);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "cp437.h"
+
 namespace pc {
 
 namespace {
@@ -75,6 +77,13 @@ void paint(ScreenImage& image, int col, int row, std::string_view cp437, std::ui
         if (index >= image.size()) break;
         image[index++] = Cell{static_cast<std::uint8_t>(c), attr};
     }
+}
+
+ScreenImage image_of(std::span<const TextRun> runs, Cell blank) {
+    ScreenImage image;
+    image.fill(blank);
+    for (const TextRun& run : runs) paint(image, run.col, run.row, utf8_to_cp437(run.utf8), run.attr);
+    return image;
 }
 
 std::string_view row_text(const Screen& s, int row, std::array<char, screen_cols>& buffer) {

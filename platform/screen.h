@@ -3,6 +3,7 @@
 // the current attribute, the cursor and its shape. Nothing here knows a terminal.
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace pc {
@@ -49,6 +50,16 @@ void put_image(Screen& s, const ScreenImage& image);
 
 // Paints a run of characters into an image, for building the programs' fixed screens.
 void paint(ScreenImage& image, int col, int row, std::string_view cp437, std::uint8_t attr);
+
+// A run of text in one colour at its place, its glyphs as they look: the
+// programs' fixed screens are tables of them.
+struct TextRun {
+    int col, row;
+    const char* utf8;  // shown in code page 437
+    std::uint8_t attr;
+};
+// A whole screen image: the runs painted on blank cells.
+ScreenImage image_of(std::span<const TextRun> runs, Cell blank = {});
 
 // The row of the screen as the characters it shows, for tests and diagnostics.
 std::string_view row_text(const Screen& s, int row, std::array<char, screen_cols>& buffer);

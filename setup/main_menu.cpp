@@ -70,7 +70,7 @@ bool choose(int key) {
 }  // namespace
 
 void showmm() {
-    static const pc::ScreenImage IMAGEDATA = build_image(menu_runs);
+    static const pc::ScreenImage IMAGEDATA = pc::image_of(menu_runs);
     color(light_grey, black);
     pc::clrscr();
     pc::puttext(IMAGEDATA);

@@ -5,13 +5,6 @@
 
 namespace vx::setup {
 
-pc::ScreenImage build_image(std::span<const Run> runs) {
-    pc::ScreenImage image;
-    image.fill(pc::Cell{});
-    for (const Run& run : runs) pc::paint(image, run.col, run.row, pc::utf8_to_cp437(run.utf8), run.attr);
-    return image;
-}
-
 void draw_runs(std::span<const Run> runs) {
     for (const Run& run : runs) {
         pc::textattr(run.attr);
