@@ -124,8 +124,6 @@ void start_program(std::string_view name, ProgramKind kind) {
 
 void write_output_only_on_failure() { detail::run_state().hold_output = true; }
 
-std::string_view program_name() { return detail::run_state().program; }
-
 bool has_terminal() { return detail::run_state().terminal; }
 
 NoTerminal why_no_terminal() { return detail::run_state().no_terminal; }

@@ -28,7 +28,6 @@ void write_output_only_on_failure();
 // Restores the terminal, writes the noted failures to standard error and
 // checks standard output; returns the exit status to use.
 int end_program(int status);
-std::string_view program_name();
 // Whether the run has a terminal to show the screen and take keys.
 bool has_terminal();
 // Why the run has no terminal; `none` when it has one.

@@ -349,8 +349,6 @@ NoTerminal open(const Screen& screen_model, bool batch) {
     return NoTerminal::none;
 }
 
-bool is_open() { return state.screen != nullptr; }
-
 bool big_enough() { return LINES >= screen_rows && COLS >= screen_cols; }
 
 void show() {

@@ -13,7 +13,6 @@ namespace pc::terminal {
 // unknown terminal type or a background job. With `batch`, a terminal smaller
 // than the PC screen is not taken either. `model` is the screen to show.
 NoTerminal open(const Screen& model, bool batch);
-bool is_open();
 // Brings the terminal up to the model, sending only the cells that changed.
 void show();
 // One raw input byte, -1 when none came within `timeout_ms` (negative waits
