@@ -26,14 +26,14 @@ const std::array<TerminalSequence, 47> terminal_sequences = {{
 }};
 
 const std::array<KeypadCharacter, 5> keypad_characters = {{
-    {"\x1bOM", 13}, {"\x1bOk", '+'}, {"\x1bOm", '-'}, {"\x1bOj", '*'}, {"\x1bOo", '/'},
+    {"\x1bOM", enter_key}, {"\x1bOk", '+'}, {"\x1bOm", '-'}, {"\x1bOj", '*'}, {"\x1bOo", '/'},
 }};
 
 namespace {
 
 DecodedKey one(std::size_t consumed, std::uint8_t code) { return {consumed, {code, 0}, 1}; }
 DecodedKey extended(std::size_t consumed, Key key) {
-    return {consumed, {0, pc_codes[static_cast<std::size_t>(key)]}, 2};
+    return {consumed, {0, scan_code(key)}, 2};
 }
 
 // The PC scan code of Alt with a letter or digit, as the keyboard sends it:
@@ -80,7 +80,7 @@ DecodedKey decode_escape(std::string_view bytes, bool complete) {
             return code != 0 ? DecodedKey{2, {0, code}, 2} : DecodedKey{2, {}, 0};
         }
     }
-    return one(1, 27);
+    return one(1, esc_key);
 }
 
 DecodedKey decode_utf8(std::string_view bytes, bool complete) {
@@ -100,9 +100,9 @@ DecodedKey decode_key(std::string_view bytes, bool complete) {
     switch (first) {
     case 0x1b: return decode_escape(bytes, complete);
     case 0x7f:
-    case 0x08: return one(1, 8);
+    case 0x08: return one(1, backspace_key);
     case 0x0a:
-    case 0x0d: return one(1, 13);
+    case 0x0d: return one(1, enter_key);
     case 0x00: return {1, {}, 0};  // would be taken for the prefix of an extended key
     default: break;
     }

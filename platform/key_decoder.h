@@ -6,16 +6,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "keyboard.h"
+
 namespace pc {
-
-enum class Key : std::uint8_t { f1, f2, f3, f4, f5, f6, f7, f8, home, up, pgup, left, right, end, down, pgdn, insert, del };
-inline constexpr std::size_t key_count = 18;
-
-// The PC code that follows the 0 byte, by Key.
-inline constexpr std::array<std::uint8_t, key_count> pc_codes = {
-    59, 60, 61, 62, 63, 64, 65, 66, 71, 72, 73, 75, 77, 79, 80, 81, 82, 83,
-};
-static_assert(pc_codes.size() == static_cast<std::size_t>(Key::del) + 1);
 
 struct TerminalSequence {
     std::string_view bytes;

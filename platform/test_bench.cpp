@@ -16,7 +16,7 @@ struct NamedByte {
 
 // Keys that are one ordinary byte.
 constexpr std::array<NamedByte, 5> byte_keys = {{
-    {"Enter", 13}, {"Esc", 27}, {"Backspace", 8}, {"Tab", 9}, {"Space", 32},
+    {"Enter", enter_key}, {"Esc", esc_key}, {"Backspace", backspace_key}, {"Tab", tab_key}, {"Space", ' '},
 }};
 
 struct NamedKey {
@@ -24,7 +24,7 @@ struct NamedKey {
     Key key;
 };
 
-constexpr std::array<NamedKey, key_count> extended_keys = {{
+constexpr std::array<NamedKey, 18> extended_keys = {{
     {"F1", Key::f1},     {"F2", Key::f2},       {"F3", Key::f3},     {"F4", Key::f4},     {"F5", Key::f5},
     {"F6", Key::f6},     {"F7", Key::f7},       {"F8", Key::f8},     {"Home", Key::home}, {"Up", Key::up},
     {"PgUp", Key::pgup}, {"Left", Key::left},   {"Right", Key::right}, {"End", Key::end}, {"Down", Key::down},
@@ -42,7 +42,7 @@ std::string_view name_of(Key key) {
 void TestBench::press(Key key) {
     const std::string name(name_of(key));
     keys.push_back({0, name});
-    keys.push_back({pc_codes[static_cast<std::size_t>(key)], name});
+    keys.push_back({scan_code(key), name});
 }
 
 void TestBench::press(std::string_view names) {

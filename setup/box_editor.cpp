@@ -67,36 +67,37 @@ constexpr HelpLine help_lines[] = {
     {25, "  F5/F6=Box Foreground         F7/F8=Box Background         ESC=Quit & Save  "},
 };
 
+using pc::Key;
+
 struct ColourKey {
-    int ext;
+    Key key;
     void (*step)(WorkingColour&);
     int boxes;  // as pcbclr takes it: not 0 for the element's own colour
 };
 
 constexpr ColourKey colour_keys[] = {
-    {59, fore_down, 1}, {60, fore_up, 1}, {61, back_down, 1}, {62, back_up, 1},  // F1-F4
-    {63, fore_down, 0}, {64, fore_up, 0}, {65, back_down, 0}, {66, back_up, 0},  // F5-F8
+    {Key::f1, fore_down, 1}, {Key::f2, fore_up, 1}, {Key::f3, back_down, 1}, {Key::f4, back_up, 1},
+    {Key::f5, fore_down, 0}, {Key::f6, fore_up, 0}, {Key::f7, back_down, 0}, {Key::f8, back_up, 0},
 };
 
 struct MoveKey {
-    int ext;
+    Key key;
     int step;
 };
 
-constexpr MoveKey move_keys[] = {{72, -1}, {75, -1}, {80, +1}, {77, +1}};  // Up, Left, Down, Right
+constexpr MoveKey move_keys[] = {{Key::up, -1}, {Key::left, -1}, {Key::down, +1}, {Key::right, +1}};
 
-constexpr int esc = 27;
 constexpr int blinking = 128;  // added to a foreground for the colour routine
 
-void act_on(int ext, int& col, WorkingColour& colour) {
+void act_on(Key ext, int& col, WorkingColour& colour) {
     for (const ColourKey& key : colour_keys) {
-        if (key.ext != ext) continue;
+        if (key.key != ext) continue;
         key.step(colour);
         pcbclr(col, colour.forec, colour.backc, key.boxes);
         return;
     }
     for (const MoveKey& key : move_keys) {
-        if (key.ext != ext) continue;
+        if (key.key != ext) continue;
         box_old(col);
         col = (col - 1 + key.step + element_count) % element_count + 1;
         return;
@@ -172,10 +173,10 @@ void paintbox() {
     int k = 0;
     do {
         k = pc::read_key();
-        if (k == 0) act_on(pc::read_key(), col, colour);
+        if (k == 0) act_on(pc::extended_key(pc::read_key()), col, colour);
         showboxes();
         box_pos(col);
-    } while (k != esc);
+    } while (k != pc::esc_key);
     if (!save_config()) report_unsaved();
 }
 

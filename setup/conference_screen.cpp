@@ -12,9 +12,6 @@ namespace vx::setup {
 
 namespace {
 
-constexpr int enter_key = 13;
-constexpr int esc_key = 27;
-
 struct Table {
     std::int16_t page = 0;      // block of the screen's first record; always even
     std::int16_t row = 1;       // screen row of the current record
@@ -109,18 +106,20 @@ void quit(Table& t) {
     t.done = true;
 }
 
+using pc::Key;
+
 struct KeyAction {
-    int code;  // the second byte of an extended key
+    Key key;
     void (*act)(Table&);
     bool needs_record;  // a screen past the last record has none to act on
 };
 
 constexpr KeyAction extended_actions[] = {
-    {59, paint_step<fore_down>, true}, {60, paint_step<fore_up>, true},
-    {61, paint_step<back_down>, true}, {62, paint_step<back_up>, true},
-    {63, edit_boxes, true},  {64, paint_range, true},   {65, assign_netids, true},
-    {72, move_up, true},     {73, page_up, false},      {75, move_left, true},  {77, move_right, true},
-    {80, move_down, true},   {81, page_down, false},
+    {Key::f1, paint_step<fore_down>, true}, {Key::f2, paint_step<fore_up>, true},
+    {Key::f3, paint_step<back_down>, true}, {Key::f4, paint_step<back_up>, true},
+    {Key::f5, edit_boxes, true},  {Key::f6, paint_range, true},   {Key::f7, assign_netids, true},
+    {Key::up, move_up, true},     {Key::pgup, page_up, false},    {Key::left, move_left, true},
+    {Key::right, move_right, true}, {Key::down, move_down, true}, {Key::pgdn, page_down, false},
 };
 
 void act(Table& t, void (*action)(Table&), bool needs_record) {
@@ -130,13 +129,13 @@ void act(Table& t, void (*action)(Table&), bool needs_record) {
 void handle_key(Table& t) {
     const int k = pc::read_key();
     if (k == 0) {
-        const int ext = pc::read_key();
+        const pc::Key ext = pc::extended_key(pc::read_key());
         const auto* hit = std::find_if(std::begin(extended_actions), std::end(extended_actions),
-                                       [ext](const KeyAction& a) { return a.code == ext; });
+                                       [ext](const KeyAction& a) { return a.key == ext; });
         if (hit != std::end(extended_actions)) act(t, hit->act, hit->needs_record);
-    } else if (k == enter_key) {
+    } else if (k == pc::enter_key) {
         act(t, edit_text, true);
-    } else if (k == esc_key) {
+    } else if (k == pc::esc_key) {
         quit(t);
     }
 }

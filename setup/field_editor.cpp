@@ -11,9 +11,6 @@ namespace vx::setup {
 
 namespace {
 
-constexpr int enter = 13;
-constexpr int backspace = 8;
-constexpr int home = 71, left = 75, right = 77, end = 79, insert = 82, del = 83;
 // The show pass paints the width of the settings form's fields.
 constexpr int shown_cells = 39;
 
@@ -45,18 +42,18 @@ void paint(const Field& f, int cells) {
     pc::cputs(band);
 }
 
-void on_extended(Field& f, int ext) {
+void on_extended(Field& f, pc::Key ext) {
     const int len = static_cast<int>(f.text.size());
     switch (ext) {
-    case home: f.x = f.xx; break;
-    case left: if (f.offset() > 0) --f.x; break;
-    case right: if (f.offset() < f.length - 2) ++f.x; break;
-    case end: f.x = f.xx + len; break;
-    case insert:
+    case pc::Key::home: f.x = f.xx; break;
+    case pc::Key::left: if (f.offset() > 0) --f.x; break;
+    case pc::Key::right: if (f.offset() < f.length - 2) ++f.x; break;
+    case pc::Key::end: f.x = f.xx + len; break;
+    case pc::Key::insert:
         f.ins = !f.ins;
         pc::setcursortype(f.ins ? pc::CursorShape::solid : pc::CursorShape::normal);
         break;
-    case del: if (f.offset() < len) f.text.erase(static_cast<std::size_t>(f.offset()), 1); break;
+    case pc::Key::del: if (f.offset() < len) f.text.erase(static_cast<std::size_t>(f.offset()), 1); break;
     default: break;
     }
 }
@@ -91,7 +88,7 @@ void on_key(Field& f, int k) {
     if (f.upper && k >= 'a' && k <= 'z') k -= 'a' - 'A';
     if (accepted(k))
         on_character(f, k);
-    else if (k == backspace)
+    else if (k == pc::backspace_key)
         on_backspace(f);
 }
 
@@ -122,12 +119,12 @@ void input(char* info, int length, int upper, int show) {
     do {
         k = pc::read_key();
         if (k == 0)
-            on_extended(f, pc::read_key());
+            on_extended(f, pc::extended_key(pc::read_key()));
         else
             on_key(f, k);
         store(f);
         repaint(f);
-    } while (k != enter);
+    } while (k != pc::enter_key);
     color(light_red, black);
     paint(f, f.room());
 }

@@ -10,8 +10,6 @@ namespace vx::setup {
 
 namespace {
 
-constexpr int esc = 27;
-
 constexpr std::uint8_t frame = colour_attribute(light_grey, blue);
 constexpr std::uint8_t title = colour_attribute(light_green, blue);
 constexpr std::uint8_t choice = colour_attribute(white, blue);
@@ -61,7 +59,7 @@ bool choose(int key) {
         pc::setcursortype(pc::CursorShape::normal);
         break;
     case '4':
-    case esc: return false;
+    case pc::esc_key: return false;
     default: break;
     }
     return true;
