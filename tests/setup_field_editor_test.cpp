@@ -29,6 +29,7 @@ struct EditCase {
 
 const EditCase edit_cases[] = {
     {"path typed in capitals", "", 40, 1, "", "c:\\pcb", "", "C:\\PCB", 6},
+    {"capitals from a to z, and only those", "", 40, 1, "", "az{@[", "", "AZ{@[", 5},
     {"text keeps lower case", "", 40, 0, "", "my bbs", "", "my bbs", 6},
     {"39 characters fill the field", "", 40, 1, "", full_39, "", full_39, 38},
     {"a 40th character replaces the 39th", "", 40, 1, "", full_39 + "Z", "", full_39.substr(0, 38) + "Z", 38},

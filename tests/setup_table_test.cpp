@@ -207,6 +207,8 @@ TEST_F(TableTest, FunctionKeysStepTheWorkingColour) {
         {"Down F2", "@X08"}, {"Down F1", "@X06"}, {"Down F3", "@X77"}, {"Down F4", "@X17"},
         {"Down F4 F4 F4 F4 F4 F4 F4", "@X77"}, {"Down F4 F4 F4 F4 F4 F4 F4 F4", "@X07"},
         {"Down F3 F3 F3 F3 F3 F3 F3 F3", "@X07"},
+        // A move of the cursor starts again from 7 on 0.
+        {"F2 F2 Down F2", "@X08"}, {"Down F2 F2 Right Left F2", "@X08"},
         {"Down Right Right Right F2", nullptr},  // column 4: NetColor
     };
     for (const auto& test : first_keys) {
@@ -524,6 +526,9 @@ TEST_F(TableTest, FailedWriteIsReported) {
         return row_of(read.screen, 21).find("Error writing: VORNEX.DAT") != std::string::npos;
     });
     ASSERT_NE(reported, bench->reads.end());
+    // Told at once, not only when the table closes: shown before Esc is read.
+    const pc::Screen& at_esc = bench->reads.at(bench->reads.size() - 2).screen;
+    EXPECT_EQ(row_of(at_esc, 21).substr(0, 56), " Error writing: VORNEX.DAT  Changes are not saved!      ");
     EXPECT_EQ(pc::cell_at(reported->screen, 2, 21).attr, 0x4F);
     EXPECT_EQ(bench->tones.at(0), (pc::Tone{200, 100}));
     ASSERT_EQ(bench->failures.size(), 1u);
