@@ -1,7 +1,9 @@
 #include "child.h"
 
+#include <fcntl.h>
 #include <pthread.h>
-#include <spawn.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "interrupted.h"
 #include "run_state.h"
 #include "terminal.h"
 
@@ -43,33 +46,70 @@ void resume_terminal() {
 
 std::string last_failure;
 
-// The exit status of the child, or -1 when it did not start or a signal ended it.
-int spawn_and_wait(const std::string& path, char** argv) {
-    posix_spawnattr_t attributes;
-    if (const int error = posix_spawnattr_init(&attributes); error != 0) {
-        last_failure = path + ": " + std::strerror(error);
-        return -1;
-    }
+// In the child, between fork and exec: only calls that are safe after a fork
+// in a program with threads. The death signal is asked for first and the
+// parent checked after, so that a parent gone in between is not missed.
+[[noreturn]] void exec_child(const char* path, char** argv, pid_t parent, int report_fd) {
+    if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent) _exit(127);
+    // This program's handlers are not the child's; what the user ignored
+    // stays ignored, but Ctrl-C, Ctrl-\ and a full disk are the child's own.
     const sigset_t defaults = detail::child_default_signals();
+    struct sigaction current {};
+    for (int sig = 1; sig < NSIG; ++sig) {
+        if (sig == SIGKILL || sig == SIGSTOP || sigaction(sig, nullptr, &current) != 0) continue;
+        if (current.sa_handler == SIG_IGN && sigismember(&defaults, sig) != 1) continue;
+        if (current.sa_handler != SIG_DFL) signal(sig, SIG_DFL);
+    }
     sigset_t no_mask;
     sigemptyset(&no_mask);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setsigmask(&attributes, &no_mask);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-    pid_t pid = 0;
+    sigprocmask(SIG_SETMASK, &no_mask, nullptr);
+    execve(path, argv, environ);
+    const int error = errno;
+    (void)!write(report_fd, &error, sizeof error);
+    _exit(127);
+}
+
+// Starts the child; its process id, or -1 with last_failure set.
+pid_t start_child(const std::string& path, char** argv) {
+    int report[2];  // carries the child's errno when its exec fails; closed by a good exec
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        last_failure = path + ": " + std::strerror(errno);
+        return -1;
+    }
+    const pid_t parent = getpid();
     // Signals wait until the child is known, so that one that ends this
     // program meanwhile still ends the child.
     sigset_t all, before;
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, &before);
-    const int started = posix_spawn(&pid, path.c_str(), nullptr, &attributes, argv, environ);
-    if (started == 0) detail::note_running_child(pid);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        ::close(report[0]);
+        exec_child(path.c_str(), argv, parent, report[1]);
+    }
+    const int fork_error = errno;
+    if (pid > 0) detail::note_running_child(pid);
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    posix_spawnattr_destroy(&attributes);
-    if (started != 0) {
-        last_failure = path + ": " + std::strerror(started);
+    ::close(report[1]);
+    if (pid < 0) {
+        ::close(report[0]);
+        last_failure = path + ": " + std::strerror(fork_error);
         return -1;
     }
+    int exec_error = 0;
+    const ssize_t got = detail::retry_interrupted([&] { return read(report[0], &exec_error, sizeof exec_error); });
+    ::close(report[0]);
+    if (got != static_cast<ssize_t>(sizeof exec_error)) return pid;
+    detail::note_running_child(0);
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {}
+    last_failure = path + ": " + std::strerror(exec_error);
+    return -1;
+}
+
+// The exit status of the child, or -1 when it did not start or a signal ended it.
+int spawn_and_wait(const std::string& path, char** argv) {
+    const pid_t pid = start_child(path, argv);
+    if (pid < 0) return -1;
     int wait_status = 0;
     pid_t done = 0;
     while ((done = waitpid(pid, &wait_status, 0)) < 0 && errno == EINTR) {}

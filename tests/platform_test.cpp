@@ -363,6 +363,32 @@ TEST_F(ChildTest, ASignalThatEndsTheParentEndsTheChildToo) {
     unsetenv("VORNEX_CHILD_TEST");
 }
 
+// A parent killed outright (kill -9) handles nothing: the child is still told to end.
+TEST_F(ChildTest, ChildOfAKilledParentEnds) {
+    pc::stop_test();
+    // The orphan comes to this process, to be waited for.
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    setenv("VORNEX_CHILD_TEST", "linger", 1);
+    const pid_t program = fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+        pc::detail::install_signal_handlers();
+        _exit(pc::run_program("child-stub"));
+    }
+    for (int tick = 0; tick < 200 && !fs::exists(dir / "child.pid"); ++tick)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const pid_t stub = std::stoi(read_bytes(dir / "child.pid"));
+    kill(program, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(program, &status, 0), program);
+    // Left alone, the stub would linger ten seconds and end with status 4.
+    ASSERT_EQ(waitpid(stub, &status, 0), stub);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child outlived its parent";
+    EXPECT_EQ(read_bytes(dir / "child.ended"), "SIGTERM");
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+    unsetenv("VORNEX_CHILD_TEST");
+}
+
 // SIGTERM to a program while its child runs: the child is asked to end too,
 // or killed when it does not, before the program ends of the signal.
 TEST_F(ChildTest, EndingSignalReachesTheChild) {
