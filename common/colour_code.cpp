@@ -9,17 +9,17 @@ namespace {
 
 constexpr char hex_digits[] = "0123456789ABCDEF";
 
-int background_of(char digit) {
-    if (digit >= '0' && digit <= '7') return digit - '0';
-    if (digit == '8' || digit == '9') return digit - '8';
-    if (digit >= 'A' && digit <= 'F') return digit - 'A' + 2;
-    return 0;
+Colour background_of(char digit) {
+    if (digit >= '0' && digit <= '7') return static_cast<Colour>(digit - '0');
+    if (digit == '8' || digit == '9') return static_cast<Colour>(digit - '8');
+    if (digit >= 'A' && digit <= 'F') return static_cast<Colour>(digit - 'A' + 2);
+    return black;
 }
 
-int foreground_of(char digit) {
-    if (digit >= '0' && digit <= '9') return digit - '0';
-    if (digit >= 'A' && digit <= 'F') return digit - 'A' + 10;
-    return 0;
+Colour foreground_of(char digit) {
+    if (digit >= '0' && digit <= '9') return static_cast<Colour>(digit - '0');
+    if (digit >= 'A' && digit <= 'F') return static_cast<Colour>(digit - 'A' + 10);
+    return black;
 }
 
 }  // namespace
@@ -33,11 +33,11 @@ void build_code(ColourCode& code, int forec, int backc) {
     code[4] = '\0';
 }
 
-std::optional<std::uint8_t> code_attribute(const ColourCode& code) {
+std::optional<pc::Attr> code_attribute(const ColourCode& code) {
     if (code[0] != '@' || code[1] != 'X') return std::nullopt;
     // Blink follows the digit's signed value, so lower-case letters blink too.
     const bool blink = static_cast<signed char>(code[2]) > '7';
-    return static_cast<std::uint8_t>(foreground_of(code[3]) | background_of(code[2]) << 4 | (blink ? 0x80 : 0));
+    return pc::attr(foreground_of(code[3]), background_of(code[2]), blink);
 }
 
 char* column_colour(ConfigData& data, int column) {

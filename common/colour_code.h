@@ -4,15 +4,13 @@
 #include <cstdint>
 #include <optional>
 
+#include "attr.h"
 #include "records.h"
 
 namespace vx {
 
-// The sixteen PC text colours; a background takes only the first eight.
-enum Colour : int {
-    black, blue, green, cyan, red, magenta, brown, light_grey,
-    dark_grey, light_blue, light_green, light_cyan, light_red, light_magenta, yellow, white,
-};
+using pc::Colour;
+using enum pc::Colour;
 
 inline constexpr char neutral_code[5] = {'@', 'X', '0', '7', '\0'};
 
@@ -21,11 +19,11 @@ void build_code(ColourCode& code, int forec, int backc);
 
 // The attribute a stored code describes, or nothing when the field does not
 // begin with "@X". Looks at the first four bytes only.
-std::optional<std::uint8_t> code_attribute(const ColourCode& code);
+std::optional<pc::Attr> code_attribute(const ColourCode& code);
 
 // The attribute the colour routine makes of `fore` (0-15, +128 blinking) and `back`.
-constexpr std::uint8_t colour_attribute(int fore, int back) {
-    return static_cast<std::uint8_t>((fore & 143) | ((back & 7) * 16));
+constexpr pc::Attr colour_attribute(int fore, int back) {
+    return pc::attr(static_cast<Colour>(fore & 15), static_cast<Colour>(back & 7), (fore & 128) != 0);
 }
 
 // The colour field of a conference that table column 1-7 selects, or nullptr.

@@ -14,7 +14,7 @@ std::size_t index_of(int col, int row) {
 
 void scroll_up(Screen& s) {
     std::copy(s.cells.begin() + screen_cols, s.cells.end(), s.cells.begin());
-    std::fill(s.cells.end() - screen_cols, s.cells.end(), Cell{' ', 0x07});
+    std::fill(s.cells.end() - screen_cols, s.cells.end(), Cell{' ', attr(light_grey, black)});
 }
 
 void new_line(Screen& s) {
@@ -71,7 +71,7 @@ void write_teletype(Screen& s, std::string_view cp437) { write_chars(s, cp437, t
 
 void put_image(Screen& s, const ScreenImage& image) { s.cells = image; }
 
-void paint(ScreenImage& image, int col, int row, std::string_view cp437, std::uint8_t attr) {
+void paint(ScreenImage& image, int col, int row, std::string_view cp437, Attr attr) {
     auto index = index_of(col, row);
     for (char c : cp437) {
         if (index >= image.size()) break;

@@ -6,6 +6,8 @@
 #include <span>
 #include <string_view>
 
+#include "attr.h"
+
 namespace pc {
 
 inline constexpr int screen_cols = 80;
@@ -13,7 +15,7 @@ inline constexpr int screen_rows = 25;
 
 struct Cell {
     std::uint8_t ch = ' ';
-    std::uint8_t attr = 0x07;
+    std::uint8_t attr = pc::attr(light_grey, black);
     bool operator==(const Cell&) const = default;
 };
 static_assert(sizeof(Cell) == 2);
@@ -26,7 +28,7 @@ enum class CursorShape : std::uint8_t { hidden, normal, solid };
 
 struct Screen {
     ScreenImage cells{};
-    std::uint8_t attr = 0x07;  // attribute of the next text written
+    std::uint8_t attr = pc::attr(light_grey, black);  // attribute of the next text written
     int col = 1;               // cursor column, 1-80
     int row = 1;               // cursor row, 1-25
     CursorShape cursor = CursorShape::normal;
@@ -49,14 +51,14 @@ void write_teletype(Screen& s, std::string_view cp437);
 void put_image(Screen& s, const ScreenImage& image);
 
 // Paints a run of characters into an image, for building the programs' fixed screens.
-void paint(ScreenImage& image, int col, int row, std::string_view cp437, std::uint8_t attr);
+void paint(ScreenImage& image, int col, int row, std::string_view cp437, Attr attr);
 
 // A run of text in one colour at its place, its glyphs as they look: the
 // programs' fixed screens are tables of them.
 struct TextRun {
     int col, row;
     const char* utf8;  // shown in code page 437
-    std::uint8_t attr;
+    Attr attr;
 };
 // A whole screen image: the runs painted on blank cells.
 ScreenImage image_of(std::span<const TextRun> runs, Cell blank = {});

@@ -86,11 +86,12 @@ void prepare_looks() {
     const bool colour = has_colors() && start_color() == OK;
     const bool sixteen = colour && COLORS >= 16 && COLOR_PAIRS >= 128;
     if (colour) assume_default_colors(COLOR_WHITE, COLOR_BLACK);
-    for (int attr = 0; attr < 256; ++attr) {
-        const int fg = attr & 15;
-        const int bg = (attr >> 4) & 7;
+    for (int byte = 0; byte < 256; ++byte) {
+        const Attr attr{static_cast<std::uint8_t>(byte)};
+        const int fg = attr.fore();
+        const int bg = attr.back();
         Look look;
-        if (attr & 0x80) look.attrs |= A_BLINK;
+        if (attr.blink()) look.attrs |= A_BLINK;
         if (colour) {
             const int fg_base = fg & 7;
             // Pair 0 is the default light grey on black, so 7 on 0 needs no pair.
@@ -105,7 +106,7 @@ void prepare_looks() {
             if (fg >= 8) look.attrs |= A_BOLD;
             if (bg != 0) look.attrs |= A_REVERSE;
         }
-        state.looks[static_cast<std::size_t>(attr)] = look;
+        state.looks[static_cast<std::size_t>(byte)] = look;
     }
 }
 
@@ -123,7 +124,7 @@ void prepare_cursor_styles() {
 bool row_in_use(const ScreenImage& image, int row) {
     const auto* first = image.begin() + row * screen_cols;
     return std::any_of(first, first + screen_cols, [](const Cell& cell) {
-        return (cell.ch != ' ' && cell.ch != 0) || (cell.attr & 0x70) != 0;
+        return (cell.ch != ' ' && cell.ch != 0) || Attr{cell.attr}.back() != black;
     });
 }
 
