@@ -66,7 +66,7 @@ int vornex_main() {
     show_progress_screen();
     if (!mkcnfn()) return fail("\nError writing: " + path + "\n", eesdat, path);
 
-    pc::textattr(0x0C);
+    pc::textattr(pc::attr(pc::light_red, pc::black));
     pc::gotoxy(1, 24);
     pc::cputs("All Done!");
     pc::setcursortype(pc::CursorShape::normal);

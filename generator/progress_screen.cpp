@@ -8,11 +8,11 @@ namespace vx::gen {
 
 namespace {
 
-constexpr std::uint8_t frame = 0x1F;    // white on blue
-constexpr std::uint8_t label = 0x1A;    // light green on blue
-constexpr std::uint8_t shadow = 0x08;   // dark grey on black
-constexpr std::uint8_t blank = 0x0F;    // white on black
-constexpr std::uint8_t path_colour = 0x1C;  // light red on blue
+constexpr pc::Attr frame = pc::attr(pc::white, pc::blue);
+constexpr pc::Attr label = pc::attr(pc::light_green, pc::blue);
+constexpr pc::Attr shadow = pc::attr(pc::dark_grey, pc::black);
+constexpr pc::Attr blank = pc::attr(pc::white, pc::black);
+constexpr pc::Attr path_colour = pc::attr(pc::light_red, pc::blue);
 
 constexpr pc::TextRun progress_runs[] = {
     {21, 1, "╔══════════════════════════════════════╗", frame},

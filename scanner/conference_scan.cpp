@@ -20,7 +20,7 @@ SeenLists seen;
 
 namespace {
 
-constexpr std::uint8_t table_text = 0x1B;  // light cyan on blue
+constexpr pc::Attr table_text = pc::attr(pc::light_cyan, pc::blue);
 // The scanner reads only the six text fields and the two bytes after them.
 constexpr std::size_t settings_read = 242;
 
@@ -120,7 +120,7 @@ bool gleantor() {
         return fail("\nError reading: " + path + "\n", file_cnames, path);
     }
 
-    pc::textattr(0x1F);
+    pc::textattr(pc::attr(pc::white, pc::blue));
     pc::gotoxy(18, 2);
     pc::cputs(path);
 
@@ -142,7 +142,7 @@ int gleantor_main() {
     pc::setcursortype(pc::CursorShape::hidden);
     if (gleantor()) {
         pc::gotoxy(1, 23);
-        pc::textattr(0x07);
+        pc::textattr(pc::attr(pc::light_grey, pc::black));
         pc::setcursortype(pc::CursorShape::normal);
         return 0;
     }

@@ -18,7 +18,7 @@ std::int16_t stored_count(std::int64_t count) { return static_cast<std::int16_t>
 
 void report_unopened(std::string_view path) {
     pc::gotoxy(1, 15);
-    pc::textattr(0x0C);
+    pc::textattr(pc::attr(pc::light_red, pc::black));
     pc::clreol();
     pc::cputs("Error opening: ");
     pc::cputs(path);

@@ -9,10 +9,10 @@ namespace vx::scan {
 
 namespace {
 
-constexpr std::uint8_t box = 0x17;       // light grey on blue
-constexpr std::uint8_t heading = 0x1F;   // white on blue
-constexpr std::uint8_t shadow = 0x08;    // dark grey on black
-constexpr std::uint8_t blank = 0x0F;     // white on black
+constexpr pc::Attr box = pc::attr(pc::light_grey, pc::blue);
+constexpr pc::Attr heading = pc::attr(pc::white, pc::blue);
+constexpr pc::Attr shadow = pc::attr(pc::dark_grey, pc::black);
+constexpr pc::Attr blank = pc::attr(pc::white, pc::black);
 constexpr int junctions[] = {13, 42, 54, 66};
 
 // One line of the table from column 1 to 78, with its column junctions.
@@ -29,8 +29,8 @@ pc::ScreenImage build_image() {
     const std::string bars = table_line("│", " ", "│", "│");
     pc::paint(image, 1, 1, table_line("┌", "─", "─", "┐"), box);
     pc::paint(image, 1, 2, table_line("│", " ", " ", "│"), box);
-    pc::paint(image, 3, 2, "VORNEX", 0x1A);
-    pc::paint(image, 10, 2, "reading", 0x1C);
+    pc::paint(image, 3, 2, "VORNEX", pc::attr(pc::light_green, pc::blue));
+    pc::paint(image, 10, 2, "reading", pc::attr(pc::light_red, pc::blue));
     pc::paint(image, 1, 3, table_line("├", "─", "┬", "┤"), box);
     pc::paint(image, 1, 4, bars, box);
     pc::paint(image, 3, 4, "Conf#", heading);
@@ -54,7 +54,7 @@ void show_progress_screen() {
     static const pc::ScreenImage image = build_image();
     pc::clrscr();
     pc::puttext(image);
-    pc::textattr(0x1F);
+    pc::textattr(pc::attr(pc::white, pc::blue));
 }
 
 }  // namespace vx::scan
