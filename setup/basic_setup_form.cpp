@@ -16,8 +16,8 @@ namespace vx::setup {
 
 namespace {
 
-constexpr std::uint8_t frame = colour_attribute(white, blue);
-constexpr std::uint8_t label = colour_attribute(light_grey, black);
+constexpr pc::Attr frame = pc::attr(white, blue);
+constexpr pc::Attr label = pc::attr(light_grey, black);
 constexpr int value_col = 30;
 constexpr int field_size = 40;
 

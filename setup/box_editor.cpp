@@ -87,7 +87,6 @@ struct MoveKey {
 
 constexpr MoveKey move_keys[] = {{Key::up, -1}, {Key::left, -1}, {Key::down, +1}, {Key::right, +1}};
 
-constexpr int blinking = 128;  // added to a foreground for the colour routine
 
 void act_on(Key ext, int& col, WorkingColour& colour) {
     for (const ColourKey& key : colour_keys) {

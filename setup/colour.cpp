@@ -18,7 +18,7 @@ void pcbcolor(int coloumn, int forec, int backc) {
 }
 
 void colorpcb(const ColourCode& clr) {
-    if (auto attr = code_attribute(clr)) color((*attr & 15) | (*attr & 0x80), *attr >> 4);
+    if (const auto attr = code_attribute(clr)) color(attr->fore() + (attr->blink() ? blinking : 0), attr->back());
 }
 
 void fore_down(WorkingColour& c) { c.forec = c.forec == 0 ? 30 : c.forec - 1; }

@@ -4,13 +4,11 @@
 #include <cstdint>
 #include <functional>
 
+#include "colour.h"
 #include "colour_code.h"
 #include "records.h"
 
 namespace vx::setup {
-
-// Added to a foreground for the colour routine.
-inline constexpr int blinking = 128;
 
 // 1 while the screen on display ends at the end of the data; PgDn is refused then.
 extern std::int16_t dataeof;

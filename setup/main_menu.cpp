@@ -10,13 +10,13 @@ namespace vx::setup {
 
 namespace {
 
-constexpr std::uint8_t frame = colour_attribute(light_grey, blue);
-constexpr std::uint8_t title = colour_attribute(light_green, blue);
-constexpr std::uint8_t choice = colour_attribute(white, blue);
-constexpr std::uint8_t shadow = colour_attribute(dark_grey, black);
-constexpr std::uint8_t prompt_frame = colour_attribute(light_blue, black);
-constexpr std::uint8_t prompt = colour_attribute(yellow, blue);
-constexpr std::uint8_t pointer = colour_attribute(yellow, black);
+constexpr pc::Attr frame = pc::attr(light_grey, blue);
+constexpr pc::Attr title = pc::attr(light_green, blue);
+constexpr pc::Attr choice = pc::attr(white, blue);
+constexpr pc::Attr shadow = pc::attr(dark_grey, black);
+constexpr pc::Attr prompt_frame = pc::attr(light_blue, black);
+constexpr pc::Attr prompt = pc::attr(yellow, blue);
+constexpr pc::Attr pointer = pc::attr(yellow, black);
 
 constexpr Run menu_runs[] = {
     {16, 1, "╔════════════", frame},
