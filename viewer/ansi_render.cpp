@@ -13,12 +13,12 @@ constexpr std::array<int, 8> ansi_of_pc = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr std::string_view reset = "\x1b[0m";
 constexpr std::string_view home_and_clear = "\x1b[H\x1b[2J";
 
-std::string sgr(std::uint8_t attr) {
-    const int fore = attr & 15;
-    const int back = (attr >> 4) & 7;
+std::string sgr(pc::Attr attr) {
+    const int fore = attr.fore();
+    const int back = attr.back();
     std::string code = "\x1b[0;" + std::to_string((fore >= 8 ? 90 : 30) + ansi_of_pc[fore & 7]) + ";" +
                        std::to_string(40 + ansi_of_pc[back]);
-    if (attr & 0x80) code += ";5";
+    if (attr.blink()) code += ";5";
     return code + "m";
 }
 
@@ -40,7 +40,7 @@ struct AnsiWriter {
 
 void write_row(AnsiWriter& w, const Item& row) {
     for (const Cell& cell : row.cells) {
-        if (w.colour != static_cast<int>(cell.attr)) w.out() += sgr(cell.attr);
+        if (w.colour != static_cast<int>(cell.attr)) w.out() += sgr(pc::Attr{cell.attr});
         w.colour = cell.attr;
         const char byte = static_cast<char>(cell.ch);
         w.out() += pc::cp437_to_utf8(std::string_view(&byte, 1), true);

@@ -10,18 +10,17 @@
 #include <vector>
 
 #include "clock.h"
+#include "screen.h"
 
 namespace vx::view {
 
 inline constexpr int screen_columns = 80;
-inline constexpr std::uint8_t neutral_attribute = 0x07;  // light grey on black
-inline constexpr std::uint8_t note_attribute = 0x08;     // dark grey: the viewer's own notes
+inline constexpr pc::Attr neutral_attribute = pc::attr(pc::light_grey, pc::black);
+inline constexpr pc::Attr note_attribute = pc::attr(pc::dark_grey, pc::black);  // the viewer's own notes
 
-struct Cell {
-    std::uint8_t ch = ' ';  // code page 437 byte
-    std::uint8_t attr = neutral_attribute;
-    bool operator==(const Cell&) const = default;
-};
+// A code page 437 byte and its attribute, blank in the neutral colour by default.
+using pc::Cell;
+static_assert(Cell{}.attr == neutral_attribute);
 
 enum class Mark {
     row,           // cells of one screen row

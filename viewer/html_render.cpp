@@ -45,9 +45,9 @@ std::string escaped(std::string_view utf8) {
     return out;
 }
 
-std::string span_open(std::uint8_t attr) {
+std::string span_open(pc::Attr attr) {
     char tag[40];
-    std::snprintf(tag, sizeof tag, "<span class=\"f%d b%d%s\">", attr & 15, (attr >> 4) & 7, attr & 0x80 ? " k" : "");
+    std::snprintf(tag, sizeof tag, "<span class=\"f%d b%d%s\">", attr.fore(), attr.back(), attr.blink() ? " k" : "");
     return tag;
 }
 
@@ -73,7 +73,7 @@ void write_row(HtmlWriter& w, const Item& row) {
     for (const Cell& cell : row.cells) {
         if (!w.in_span || w.span_attr != cell.attr) {
             w.close_span();
-            w.screen += span_open(cell.attr);
+            w.screen += span_open(pc::Attr{cell.attr});
             w.in_span = true;
             w.span_attr = cell.attr;
         }
