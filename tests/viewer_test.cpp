@@ -61,6 +61,8 @@ TEST(DisplayCodes, TextColoursAndMarks) {
         {"lower-case digits", "@X1eA", "A", "1E"},
         {"colour carries to the next line", "@X4EA\nB", "A\nB", "4E"},
         {"short code at the end", "A@X1", "A@X1", "07"},
+        {"whole code at the end of the text", "A@X1E", "A", "07"},
+        {"whole code at the end of a line", "A@X1E\nB", "A\nB", "07 1E"},
         {"letters that are no digits", "@XZZA@X1GB", "@XZZA@X1GB", "07"},
         {"unknown and lower-case words", "@CLR@@cls@a@b", "@CLR@@cls@a@b", "07"},
         {"clear screen cuts the row", "A@CLS@B", "A[CLS]B", "07"},
@@ -148,6 +150,13 @@ TEST_F(DisplayFileLines, AFileNamingItselfIsShownOnce) {
     write_bytes(dir / "ONE", "1\r\n%C:\\TWO\r\n");
     write_bytes(dir / "TWO", "2\r\n%C:\\ONE\r\n");
     EXPECT_EQ(text_of(view::interpret("%C:\\ONE\n", when)), "1\n2\n(C:\\ONE: shown already, not again)\n");
+}
+
+TEST_F(DisplayFileLines, EightFilesBelowTheShownOneAndNoDeeper) {
+    for (int n = 1; n <= 10; ++n)
+        write_bytes(dir / ("F" + std::to_string(n)), std::to_string(n) + "\r\n%C:\\F" + std::to_string(n + 1) + "\r\n");
+    const Document doc = view::interpret_file(read_bytes(dir / "F1"), (dir / "F1").string(), when);
+    EXPECT_EQ(text_of(doc), "1\n2\n3\n4\n5\n6\n7\n8\n9\n(C:\\F10: too deep, not shown)\n");
 }
 
 std::string joined(const std::vector<std::string>& pieces) {
