@@ -58,6 +58,12 @@ check "page: titled by the file's name" has "$page" "<title>MENU</title>"
 check "page: no host folder" test "$(grep -c "$work" <<<"$page")" -eq 0
 check "page: standard error names the host folder" has "$(cat "$work/err")" "no folder NOFOLDER in $work/locked/c"
 
+# A pipe named on the command line would keep the viewer waiting for a writer.
+mkfifo "$work/pipe"
+timeout 10 "$bin/vornex-view" "$work/pipe" >/dev/null 2>"$work/err"
+check "a pipe is refused, not waited on" test $? -eq 1
+check "a pipe: why" has "$(cat "$work/err")" "vornex-view: $work/pipe: not a plain file, not a display file"
+
 "$bin/vornex-view" "$work/c/PCB/GEN/NOSUCH" >/dev/null 2>"$work/err"
 check "missing file status" test $? -eq 1
 check "missing file message" has "$(cat "$work/err")" "vornex-view: cannot open $work/c/PCB/GEN/NOSUCH"

@@ -16,14 +16,20 @@ using view::Mark;
 
 const pc::DateTime when = {2026, 3, 5, 9, 7, 3};
 
+std::string joined(const std::vector<std::string>& pieces) {
+    std::string out;
+    for (const auto& piece : pieces) out += piece;
+    return out;
+}
+
 // Rows as their text, "\n" where a line ends, and the marks in brackets.
 std::string text_of(const Document& doc) {
     std::string out;
     for (const Item& item : doc.items) {
         if (item.mark == Mark::clear_screen) out += "[CLS]";
         if (item.mark == Mark::more) out += "[MORE]";
-        for (const auto& cell : item.cells) out += static_cast<char>(cell.ch);
-        if (item.mark == Mark::row && item.line_end) out += '\n';
+        for (const auto& cell : doc.cells_of(item)) out += static_cast<char>(cell.ch);
+        if (item.mark == Mark::row && item.line_end) out.append(item.repeat, '\n');
     }
     return out;
 }
@@ -33,7 +39,7 @@ std::string colours_of(const Document& doc) {
     std::string out;
     int last = -1;
     for (const Item& item : doc.items) {
-        for (const auto& cell : item.cells) {
+        for (const auto& cell : doc.cells_of(item)) {
             if (cell.attr == last) continue;
             char hex[4];
             std::snprintf(hex, sizeof hex, "%02X ", cell.attr);
@@ -82,12 +88,21 @@ TEST(DisplayCodes, TextColoursAndMarks) {
     }
 }
 
+TEST(DisplayCodes, ARunOfEmptyLinesIsOneItemAndLineFeedsAlone) {
+    const Document doc = view::interpret("A\n" + std::string(1000, '\n') + "B", when);
+    ASSERT_EQ(doc.items.size(), 3u);
+    EXPECT_EQ(doc.items[1].repeat, 1000u);
+    EXPECT_EQ(text_of(doc), "A\n" + std::string(1000, '\n') + "B");
+    EXPECT_EQ(joined(view::render_ansi(doc, false)),
+              "\x1b[0;37;40mA\x1b[0m\n" + std::string(1000, '\n') + "\x1b[0;37;40mB\x1b[0m\n");
+}
+
 TEST(DisplayCodes, NoRowIsWiderThanTheScreen) {
     const Document doc = view::interpret(std::string(250, '#') + "@X1F" + std::string(30, '*'), when);
     ASSERT_EQ(doc.items.size(), 4u);
-    for (const Item& item : doc.items) EXPECT_LE(item.cells.size(), 80u);
-    EXPECT_EQ(doc.items[3].cells.size(), 40u);
-    EXPECT_EQ(doc.items[3].cells.back(), (view::Cell{'*', 0x1F}));
+    for (const Item& item : doc.items) EXPECT_LE(item.width, 80u);
+    EXPECT_EQ(doc.items[3].width, 40u);
+    EXPECT_EQ(doc.cells_of(doc.items[3]).back(), (view::Cell{'*', 0x1F}));
 }
 
 class DisplayFileLines : public ScratchDir {};
@@ -159,11 +174,37 @@ TEST_F(DisplayFileLines, EightFilesBelowTheShownOneAndNoDeeper) {
     EXPECT_EQ(text_of(doc), "1\n2\n3\n4\n5\n6\n7\n8\n9\n(C:\\F10: too deep, not shown)\n");
 }
 
-std::string joined(const std::vector<std::string>& pieces) {
-    std::string out;
-    for (const auto& piece : pieces) out += piece;
-    return out;
+TEST_F(DisplayFileLines, FilesNamingEachOtherManyTimesOverStopAtOneNote) {
+    // 70 names of B, each naming C 70 times: 4,970 "%" lines in all.
+    std::string a, b;
+    for (int i = 0; i < 70; ++i) a += "%C:\\B\r\n", b += "%C:\\C\r\n";
+    write_bytes(dir / "A", a + "END\r\n");
+    write_bytes(dir / "B", b);
+    write_bytes(dir / "C", "c\r\n");
+    const Document doc = view::interpret_file(read_bytes(dir / "A"), (dir / "A").string(), when);
+    EXPECT_EQ(doc.notes, std::vector<std::string>{"C:\\C: not shown, 4096 \"%\" lines followed in all"});
+    const std::string text = text_of(doc);
+    EXPECT_TRUE(text.ends_with("c\n(C:\\C: not shown, 4096 \"%\" lines followed in all)\nEND\n")) << text.substr(text.size() - 80);
 }
+
+TEST_F(DisplayFileLines, ARunShowsNoMoreThanOneFileMayHold) {
+    const std::string text = "%C:\\BIG\r\n%C:\\HELLO\r\n";
+    write_bytes(dir / "HELLO", "hello\r\n");  // 7 bytes
+    const struct {
+        std::size_t left;  // room left for HELLO once BIG and the text naming both are taken in
+        std::string shown;
+    } cases[] = {
+        {7, "hello\n"},
+        {6, "(C:\\HELLO: not shown, 64 MiB shown in all)\n"},
+    };
+    for (const auto& c : cases) {
+        // Taken in whole, yet nothing of it shows after its Ctrl-Z; sparse, so it costs no disk.
+        write_bytes(dir / "BIG", "\x1a");
+        fs::resize_file(dir / "BIG", view::largest_display_file - text.size() - c.left);
+        EXPECT_EQ(text_of(view::interpret(text, when)), c.shown) << c.left;
+    }
+}
+
 
 TEST(AnsiLook, ColoursGlyphsAndResets) {
     const struct {

@@ -30,23 +30,26 @@ struct AnsiWriter {
     bool line_open = false;
 
     std::string& out() { return pieces.back(); }
+    // A line that set no colour has nothing to reset: a run of empty lines is line feeds alone.
     void end_line() {
-        out() += reset;
+        if (colour != unknown) out() += reset;
         out() += '\n';
         colour = unknown;
         line_open = false;
     }
 };
 
-void write_row(AnsiWriter& w, const Item& row) {
-    for (const Cell& cell : row.cells) {
+void write_row(AnsiWriter& w, const Document& doc, const Item& row) {
+    for (const Cell& cell : doc.cells_of(row)) {
         if (w.colour != static_cast<int>(cell.attr)) w.out() += sgr(pc::Attr{cell.attr});
         w.colour = cell.attr;
         const char byte = static_cast<char>(cell.ch);
         w.out() += pc::cp437_to_utf8(std::string_view(&byte, 1), true);
         w.line_open = true;
     }
-    if (row.line_end) w.end_line();
+    if (!row.line_end) return;
+    w.end_line();
+    w.out().append(row.repeat - 1, '\n');
 }
 
 }  // namespace
@@ -55,7 +58,7 @@ std::vector<std::string> render_ansi(const Document& doc, bool paged) {
     AnsiWriter w;
     for (const Item& item : doc.items) {
         switch (item.mark) {
-            case Mark::row: write_row(w, item); break;
+            case Mark::row: write_row(w, doc, item); break;
             case Mark::clear_screen:
                 if (paged) {
                     w.out() += reset;

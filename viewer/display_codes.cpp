@@ -21,6 +21,9 @@ namespace fs = std::filesystem;
 
 // Display files name display files; a chain deeper than this is a mistake, not a menu.
 constexpr std::size_t deepest_include = 8;
+// A menu names a few display files; thousands of "%" lines are a fan-out of
+// files naming each other, and each costs a dozen system calls.
+constexpr std::size_t most_names = 4096;
 constexpr char ctrl_z = 0x1a;
 constexpr int tab_stop = 8;
 
@@ -41,17 +44,29 @@ constexpr std::array<CodeWord, 4> code_words = {{
 struct Interpreter {
     pc::DateTime now;
     Document doc;
-    Item row;                         // the row being written, since its line began or a pause cut it
+    std::size_t row_first = 0;        // the first cell of the row being written, since its line began or a pause cut it
     int column = 0;                   // where the next character lands, 0-79, or 80 when the row is full
     std::uint8_t attr = neutral_attribute;
     std::vector<std::string> shown;   // host paths of the files being shown, outermost first
     Readers readers = Readers::sysop;
+    std::size_t taken = 0;            // bytes of text and notes taken in so far, of `largest_display_file`
+    std::size_t names = 0;            // "%" lines followed, of `most_names`
+    bool full = false;                // a file was left out for want of room: no "%" line is followed now
 };
 
+std::size_t row_width(const Interpreter& in) { return in.doc.cells.size() - in.row_first; }
+
+bool is_empty_line(const Item& item) { return item.mark == Mark::row && item.width == 0 && item.line_end; }
+
 void emit_row(Interpreter& in, bool line_end) {
-    in.row.line_end = line_end;
-    in.doc.items.push_back(std::move(in.row));
-    in.row = Item{};
+    auto& items = in.doc.items;
+    const Item row{Mark::row, line_end, static_cast<std::uint8_t>(row_width(in)),
+                   static_cast<std::uint32_t>(in.row_first), 1};
+    if (is_empty_line(row) && !items.empty() && is_empty_line(items.back()))
+        ++items.back().repeat;
+    else
+        items.push_back(row);
+    in.row_first = in.doc.cells.size();
 }
 
 void end_line(Interpreter& in) {
@@ -61,7 +76,7 @@ void end_line(Interpreter& in) {
 
 void put(Interpreter& in, std::uint8_t ch, std::uint8_t attr) {
     if (in.column == screen_columns) end_line(in);
-    in.row.cells.push_back({ch, attr});
+    in.doc.cells.push_back({ch, attr});
     ++in.column;
 }
 
@@ -71,8 +86,8 @@ void put_text(Interpreter& in, std::string_view text, std::uint8_t attr) {
 
 // A clear or a pause cuts the row being written; after a clear the cursor is home.
 void mark(Interpreter& in, Mark what) {
-    if (!in.row.cells.empty()) emit_row(in, false);
-    in.doc.items.push_back({what, {}, false});
+    if (row_width(in) > 0) emit_row(in, false);
+    in.doc.items.push_back({what, false, 0, 0, 1});
     if (what == Mark::clear_screen) in.column = 0;
 }
 
@@ -127,6 +142,7 @@ void interpret_line(Interpreter& in, std::string_view line) {
 // A dim note in place of a display file: `detail` for the sysop, `public_text` for a public page.
 void note(Interpreter& in, const std::string& detail, const std::string& public_text) {
     const std::string& shown = in.readers == Readers::public_page ? public_text : detail;
+    in.taken += detail.size();
     if (in.column != 0) end_line(in);
     put_text(in, "(" + shown + ")", note_attribute);
     end_line(in);
@@ -170,10 +186,21 @@ std::string identity(const std::string& host_path) {
     return error ? host_path : canonical.string();
 }
 
+// The note of the first file that the run has no room left for.
+void note_full(Interpreter& in, const std::string& name, const std::string& why) {
+    in.full = true;
+    note(in, name + ": not shown, " + why + " in all");
+}
+
+std::string bytes_in_all() { return std::to_string(largest_display_file >> 20) + " MiB shown"; }
+
 // A "%" line: the display file it names, in its place.
 void include(Interpreter& in, std::string_view dos_name) {
+    if (in.full) return;
     while (!dos_name.empty() && (dos_name.back() == ' ' || dos_name.back() == '\r')) dos_name.remove_suffix(1);
     const std::string name(dos_name);
+    if (++in.names > most_names) return note_full(in, name, std::to_string(most_names) + " \"%\" lines followed");
+    if (in.taken >= largest_display_file) return note_full(in, name, bytes_in_all());
     const auto host = pc::to_host_path(name);
     // Why a name finds no host file names host folders, which a public page keeps to itself.
     if (!host) return note(in, name + ": " + pc::unresolved_reason(name), name + ": not found");
@@ -183,6 +210,8 @@ void include(Interpreter& in, std::string_view dos_name) {
     if (in.shown.size() > deepest_include) return note(in, name + ": too deep, not shown");
     std::string bytes;
     if (const auto why = read_whole(*host, bytes)) return note(in, name + ": " + *why);
+    if (in.taken + bytes.size() > largest_display_file) return note_full(in, name, bytes_in_all());
+    in.taken += bytes.size();
     in.shown.push_back(id);
     interpret_text(in, bytes);
     in.shown.pop_back();
@@ -205,7 +234,7 @@ void interpret_text(Interpreter& in, std::string_view text) {
 }
 
 Document finish(Interpreter& in) {
-    if (!in.row.cells.empty()) emit_row(in, false);
+    if (row_width(in) > 0) emit_row(in, false);
     return std::move(in.doc);
 }
 
@@ -235,14 +264,14 @@ std::string shown_time(const pc::DateTime& now) {
 }
 
 Document interpret(std::string_view text, const pc::DateTime& now, Readers readers) {
-    Interpreter in{now, {}, {}, 0, neutral_attribute, {}, readers};
+    Interpreter in{now, {}, 0, 0, neutral_attribute, {}, readers, text.size()};
     interpret_text(in, text);
     return finish(in);
 }
 
 Document interpret_file(std::string_view text, const std::string& host_path, const pc::DateTime& now,
                         Readers readers) {
-    Interpreter in{now, {}, {}, 0, neutral_attribute, {identity(host_path)}, readers};
+    Interpreter in{now, {}, 0, 0, neutral_attribute, {identity(host_path)}, readers, text.size()};
     interpret_text(in, text);
     return finish(in);
 }

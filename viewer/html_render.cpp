@@ -69,8 +69,8 @@ struct HtmlWriter {
     }
 };
 
-void write_row(HtmlWriter& w, const Item& row) {
-    for (const Cell& cell : row.cells) {
+void write_row(HtmlWriter& w, const Document& doc, const Item& row) {
+    for (const Cell& cell : doc.cells_of(row)) {
         if (!w.in_span || w.span_attr != cell.attr) {
             w.close_span();
             w.screen += span_open(pc::Attr{cell.attr});
@@ -82,7 +82,7 @@ void write_row(HtmlWriter& w, const Item& row) {
     }
     if (row.line_end) {
         w.close_span();
-        w.screen += '\n';
+        w.screen.append(row.repeat, '\n');
     }
 }
 
@@ -91,7 +91,7 @@ void write_row(HtmlWriter& w, const Item& row) {
 std::string render_html(const Document& doc, std::string_view title) {
     HtmlWriter w;
     for (const Item& item : doc.items) {
-        if (item.mark == Mark::row) write_row(w, item);
+        if (item.mark == Mark::row) write_row(w, doc, item);
         if (item.mark == Mark::clear_screen) w.end_screen();
     }
     w.end_screen();

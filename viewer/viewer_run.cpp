@@ -42,8 +42,10 @@ int usage_error(const std::string& why) {
 
 std::optional<std::string> read_display_file(const std::string& path) {
     struct stat info{};
-    if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-        std::fprintf(stderr, "vornex-view: %s: is a folder, not a display file\n", path.c_str());
+    // Opening a pipe or a device could wait for ever; a display file is a plain file.
+    if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        std::fprintf(stderr, "vornex-view: %s: %s, not a display file\n", path.c_str(),
+                     S_ISDIR(info.st_mode) ? "is a folder" : "not a plain file");
         return std::nullopt;
     }
     std::ifstream file(path, std::ios::binary);

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     vx::fuzz::put_file("OTHER", "%C:\\SELF\r\n" + text);
     const auto doc = vx::view::interpret_file(text, (vx::fuzz::scratch() / "SELF").string(), {2024, 3, 5, 9, 7, 3});
     for (const auto& item : doc.items)
-        if (item.cells.size() > static_cast<std::size_t>(vx::view::screen_columns)) std::abort();
+        if (item.width > vx::view::screen_columns || item.first + item.width > doc.cells.size()) std::abort();
     for (const bool paged : {false, true})
         for (const auto& piece : vx::view::render_ansi(doc, paged))
             if (!only_own_escapes(piece)) std::abort();
