@@ -3,18 +3,15 @@
 #include "clock.h"
 #include "colour.h"
 #include "console.h"
-#include "cp437.h"
 #include "setup.h"
 #include "setup_state.h"
+#include "title_text.h"
 
 namespace vx::setup {
 
 namespace {
 
 using Field = ColourCode ConfigFile::*;
-
-// What a piece shows: its own text, or a text made at each drawing.
-enum class Fill { text, date, time, bbs_name };
 
 struct Piece {
     int row, col;
@@ -105,33 +102,15 @@ constexpr Piece pieces[] = {
     {21, 22, total_box, "└───────────────────────┴─────────────┘"},
 };
 
-// The name in the 77 columns between the bars; an even length gets the extra space on the right.
-std::string centred_name() {
-    const std::string name = shown_text(text_of(config.BBSName));
-    const auto half = name.size() / 2;
-    std::string tabc1(38 - half, ' ');
-    std::string tabc2(39 - name.size() + half, ' ');
-    return tabc1 + name + tabc2;
-}
-
-std::string text_of_piece(const Piece& piece, const pc::DateTime& now) {
-    switch (piece.fill) {
-    case Fill::date: return pc::format_text(piece.utf8, now.month, now.day, now.year % 100);
-    case Fill::time: return pc::format_text(piece.utf8, now.hour, now.minute, now.second);
-    case Fill::bbs_name: return centred_name();
-    case Fill::text: break;
-    }
-    return pc::utf8_to_cp437(piece.utf8);
-}
-
 }  // namespace
 
 void showboxes() {
     const pc::DateTime now = pc::clock_now();
+    const std::string name = shown_text(text_of(config.BBSName));
     for (const Piece& piece : pieces) {
         colorpcb(config.*piece.field);
         pc::gotoxy(piece.col, piece.row);
-        pc::cputs(text_of_piece(piece, now));
+        pc::cputs(fill_text(piece.fill, piece.utf8, now, name));
     }
 }
 
