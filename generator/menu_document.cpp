@@ -8,6 +8,7 @@
 #include "console.h"
 #include "cp437.h"
 #include "generator.h"
+#include "title_text.h"
 
 namespace vx::gen {
 
@@ -16,12 +17,7 @@ namespace {
 // The fixed pieces of the document, in code page 437.
 struct Pieces {
     std::string bar = pc::utf8_to_cp437("│");
-    std::string title_top = pc::utf8_to_cp437("┌───────────────────────┐@X07\n");
-    std::string title_2a = pc::utf8_to_cp437("┌──────────────────────────┤");
-    std::string title_2c = pc::utf8_to_cp437("├──────────────────────────┐@X07\n");
     std::string bar_end = pc::utf8_to_cp437("│@X07\n");
-    std::string title_5 = pc::utf8_to_cp437("├──────────────────────────┴───────────────────────┴──────────────────────────┤@X07\n");
-    std::string title_7 = pc::utf8_to_cp437("└─────────────────────────────────────────────────────────────────────────────┘@X07\n");
     std::string data_top = pc::utf8_to_cp437("┌─────┬─────────────┬─────────────────────────────┬─────────┬─────┬─────┬─────┐@X07\n");
     std::string data_mid = pc::utf8_to_cp437("├─────┼─────────────┼─────────────────────────────┼─────────┼─────┼─────┼─────┤@X07\n");
     std::string data_end = pc::utf8_to_cp437("└─────┴─────────────┴─────────────────────────────┴─────────┴─────┴─────┴─────┘@X07\n");
@@ -67,16 +63,6 @@ void put(const char* text, std::size_t n) {
 
 void put(std::string_view text) { put(text.data(), text.size()); }
 
-void put_spaces(std::size_t n) {
-    static constexpr char spaces[80] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                                        ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                                        ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                                        ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                                        ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-    for (; n > sizeof spaces; n -= sizeof spaces) put(spaces, sizeof spaces);
-    put(spaces, n);
-}
-
 // "%4s" of a colour field: at most its first 4 characters, right-aligned in 4.
 std::string_view code_text(const ColourCode& code, std::array<char, 4>& buffer) {
     std::size_t length = 0;
@@ -111,85 +97,50 @@ void put_number(std::int64_t value, std::size_t width) {
     put(number_text(value, width, buffer));
 }
 
-void put_two_digits(int value) {
-    const char digits[2] = {static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
-    put(digits, 2);
-}
+using Field = ColourCode ConfigFile::*;
+
+// A run of the title box: its field's colour code (none for the indent), then its text.
+struct TitleRun {
+    Field field;
+    const char* utf8;
+    Fill fill = Fill::text;
+};
+
+constexpr Field title_frame = &ConfigFile::TitleBoxClr;
+
+constexpr TitleRun title_runs[] = {
+    {nullptr, "                           "},
+    {title_frame, "┌───────────────────────┐@X07\n"},
+    {title_frame, "┌──────────────────────────┤"},
+    {&ConfigFile::TitleColor, "    D E T A I L E D    "},
+    {title_frame, "├──────────────────────────┐@X07\n"},
+    {title_frame, "│"},
+    {&ConfigFile::TimeColor, "    Updated: %02d/%02d/%02d     ", Fill::date},
+    {title_frame, "│"},
+    {&ConfigFile::TitleColor, "  C O N F E R E N C E  "},
+    {title_frame, "│"},
+    {&ConfigFile::SysColor, "      Date: @SYSDATE@      "},
+    {title_frame, "│@X07\n"},
+    {title_frame, "│"},
+    {&ConfigFile::TimeColor, "         at: %02d:%02d:%02d     ", Fill::time},
+    {title_frame, "│"},
+    {&ConfigFile::TitleColor, "        M E N U        "},
+    {title_frame, "│"},
+    {&ConfigFile::SysColor, "      Time: @SYSTIME@         "},
+    {title_frame, "│@X07\n"},
+    {title_frame, "├──────────────────────────┴───────────────────────┴──────────────────────────┤@X07\n"},
+    {title_frame, "│"},
+    {&ConfigFile::BBSColor, "", Fill::bbs_name},
+    {title_frame, "│@X07\n"},
+    {title_frame, "└─────────────────────────────────────────────────────────────────────────────┘@X07\n"},
+};
 
 void title_box(const pc::DateTime& now) {
-    const auto& p = pieces();
     const std::string_view name = text_of(config.BBSName);
-    const std::size_t namelen = name.size();
-    const std::size_t tabl = 38 - namelen / 2;
-    const std::size_t tabr = 39 - (namelen + 1) / 2;
-
-    put("                           ");
-    put_code(config.TitleBoxClr);
-    put(p.title_top);
-
-    put_code(config.TitleBoxClr);
-    put(p.title_2a);
-    put_code(config.TitleColor);
-    put("    D E T A I L E D    ");
-    put_code(config.TitleBoxClr);
-    put(p.title_2c);
-
-    put_code(config.TitleBoxClr);
-    put(p.bar);
-    put_code(config.TimeColor);
-    put("    Updated: ");
-    put_two_digits(now.month);
-    put("/");
-    put_two_digits(now.day);
-    put("/");
-    put_two_digits(now.year % 100);
-    put("     ");
-    put_code(config.TitleBoxClr);
-    put(p.bar);
-    put_code(config.TitleColor);
-    put("  C O N F E R E N C E  ");
-    put_code(config.TitleBoxClr);
-    put(p.bar);
-    put_code(config.SysColor);
-    put("      Date: @SYSDATE@      ");
-    put_code(config.TitleBoxClr);
-    put(p.bar_end);
-
-    put_code(config.TitleBoxClr);
-    put(p.bar);
-    put_code(config.TimeColor);
-    put("         at: ");
-    put_two_digits(now.hour);
-    put(":");
-    put_two_digits(now.minute);
-    put(":");
-    put_two_digits(now.second);
-    put("     ");
-    put_code(config.TitleBoxClr);
-    put(p.bar);
-    put_code(config.TitleColor);
-    put("        M E N U        ");
-    put_code(config.TitleBoxClr);
-    put(p.bar);
-    put_code(config.SysColor);
-    put("      Time: @SYSTIME@         ");
-    put_code(config.TitleBoxClr);
-    put(p.bar_end);
-
-    put_code(config.TitleBoxClr);
-    put(p.title_5);
-
-    put_code(config.TitleBoxClr);
-    put(p.bar);
-    put_code(config.BBSColor);
-    put_spaces(tabl);
-    put(name);
-    put_spaces(tabr);
-    put_code(config.TitleBoxClr);
-    put(p.bar_end);
-
-    put_code(config.TitleBoxClr);
-    put(p.title_7);
+    for (const TitleRun& run : title_runs) {
+        if (run.field != nullptr) put_code(config.*run.field);
+        put(fill_text(run.fill, run.utf8, now, name));
+    }
 }
 
 void data_box_head() {
