@@ -17,7 +17,7 @@ extern std::int32_t totblt, totdir, totdoor;
 int vornex_main();
 
 // Writes the whole display file into `eesdat` and closes it; false when a
-// write or the close failed.
+// write or the close failed, or a read of `data_i` (its `why` then set).
 bool mkcnfn();
 void lineout();
 void prbox();

@@ -53,7 +53,9 @@ int vornex_main() {
     if (!pc::dos_open(config_i, "VORNEX.CFG", pc::OpenMode::read))
         return fail("Can't open/find VORNEX.CFG            Aborting!\n", config_i, "VORNEX.CFG");
     // A short file fills the leading fields; the rest stay empty.
-    const std::string short_note = short_settings_note(pc::dos_read(config_i, &config, sizeof config), sizeof config);
+    const pc::ReadResult settings = pc::dos_read(config_i, &config, sizeof config);
+    if (settings.failed()) return fail("Can't read VORNEX.CFG            Aborting!\n", config_i, "VORNEX.CFG");
+    const std::string short_note = short_settings_note(settings.num_bytes, sizeof config);
     if (!short_note.empty()) pc::note_failure(short_note);
 
     const std::string_view guarded[] = {text_of(config.CnamesAtLoc), text_of(config.TopFile), text_of(config.BotFile)};
@@ -64,7 +66,10 @@ int vornex_main() {
         return fail("\nError creating: " + path + "\n", eesdat, path);
 
     show_progress_screen();
-    if (!mkcnfn()) return fail("\nError writing: " + path + "\n", eesdat, path);
+    if (!mkcnfn()) {
+        if (!data_i.why.empty()) return fail("\nError reading: VORNEX.DAT\n", data_i, "VORNEX.DAT");
+        return fail("\nError writing: " + path + "\n", eesdat, path);
+    }
 
     pc::textattr(pc::attr(pc::light_red, pc::black));
     pc::gotoxy(1, 24);

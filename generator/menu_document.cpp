@@ -326,8 +326,15 @@ bool mkcnfn() {
 
     int lines = 11;
     std::int32_t totconf = 0;
-    // A write that failed ends the rows at once.
-    while (pending.ok && pc::dos_read(data_i, &data, sizeof data) == sizeof data) {
+    // A write that failed ends the rows at once; a read that failed ends the
+    // menu, which is then not written at all.
+    for (;;) {
+        const pc::ReadResult got = pending.ok ? pc::dos_read(data_i, &data, sizeof data) : pc::ReadResult{};
+        if (got.failed()) {
+            pc::dos_abandon(eesdat);
+            return false;
+        }
+        if (got.num_bytes != sizeof data) break;
         lineout();
         ++totconf;
         totdoor += get(data.TotDor);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "devices.h"
 #include "dos_path.h"
 #include "folder_index.h"
 #include "interrupted.h"
@@ -94,7 +95,7 @@ std::string not_regular(const struct stat& info) {
 
 bool write_all(int fd, const char* data, std::size_t n, std::uint64_t offset) {
     while (n > 0) {
-        const ssize_t done = retry_interrupted([&] { return pwrite(fd, data, n, static_cast<off_t>(offset)); });
+        const ssize_t done = retry_interrupted([&] { return devices().files.pwrite(fd, data, n, static_cast<off_t>(offset)); });
         if (done < 0) return false;
         data += done;
         n -= static_cast<std::size_t>(done);
@@ -144,7 +145,7 @@ void patch_read_ahead(const OpenFile& file, std::uint64_t from, std::string_view
 }
 
 // Raw bytes at the file position, through the read-ahead buffer.
-std::size_t read_raw(DosFile& file, OpenFile& open, char* dst, std::size_t n) {
+ReadResult read_raw(DosFile& file, OpenFile& open, char* dst, std::size_t n) {
     std::size_t done = 0;
     while (done < n) {
         const std::uint64_t end = open.in_start + open.in.size();
@@ -162,20 +163,26 @@ std::size_t read_raw(DosFile& file, OpenFile& open, char* dst, std::size_t n) {
         open.in.resize(std::max(sequential ? block : skip_block, n - done));
         flush_range(open, file.pos, open.in.size());
         const ssize_t got = retry_interrupted(
-            [&] { return pread(open.fd, open.in.data(), open.in.size(), static_cast<off_t>(file.pos)); });
-        if (got < 0) file.why = std::strerror(errno);
+            [&] { return devices().files.pread(open.fd, open.in.data(), open.in.size(), static_cast<off_t>(file.pos)); });
+        const int error = got < 0 ? errno : 0;
         open.in_start = file.pos;
         open.in.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-        if (got <= 0) break;
+        if (got < 0) {
+            file.why = std::strerror(error);
+            return {done, error};
+        }
+        if (got == 0) break;
     }
-    return done;
+    return {done, 0};
 }
 
-std::size_t read_text(DosFile& file, OpenFile& open, char* dst, std::size_t n) {
+ReadResult read_text(DosFile& file, OpenFile& open, char* dst, std::size_t n) {
     std::size_t done = 0;
     while (done < n && !file.text_ended) {
         char* start = dst + done;
-        std::size_t got = read_raw(file, open, start, n - done);
+        const ReadResult raw = read_raw(file, open, start, n - done);
+        std::size_t got = raw.num_bytes;
+        if (raw.failed()) return {done, raw.error};
         if (got == 0) break;
         if (const void* eof = std::memchr(start, ctrl_z, got)) {
             got = static_cast<std::size_t>(static_cast<const char*>(eof) - start);
@@ -198,7 +205,7 @@ std::size_t read_text(DosFile& file, OpenFile& open, char* dst, std::size_t n) {
         }
         done += static_cast<std::size_t>(kept - start);
     }
-    return done;
+    return {done, 0};
 }
 
 void append_out(DosFile& file, OpenFile& open, std::string_view bytes) {
@@ -233,14 +240,14 @@ bool open_in_place(OpenFile& open, const std::string& host_path, OpenMode mode, 
         return false;
     }
     const int flags = open_flags(mode) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    const int fd = retry_interrupted([&] { return ::open(host_path.c_str(), flags, 0666); });
+    const int fd = retry_interrupted([&] { return devices().files.open(host_path.c_str(), flags, 0666); });
     if (fd < 0) {
         why = std::strerror(errno);
         return false;
     }
     const auto refuse = [&](std::string reason) {
         why = std::move(reason);
-        ::close(fd);
+        devices().files.close(fd);
         return false;
     };
     if (fstat(fd, &info) != 0) return refuse(std::strerror(errno));
@@ -306,7 +313,7 @@ bool close_entry(OpenFile& open, bool complete) {
         if (!complete || !ok) detail::drop_replacement(open.replacement, open.fd);
         return complete && ok;
     }
-    if (::close(open.fd) != 0 && ok) {
+    if (devices().files.close(open.fd) != 0 && ok) {
         open.why = std::strerror(errno);
         ok = false;
     }
@@ -337,9 +344,12 @@ bool dos_open(DosFile& file, std::string_view dos_name, OpenMode mode, bool text
     return true;
 }
 
-std::size_t dos_read(DosFile& file, void* buffer, std::size_t n) {
+ReadResult dos_read(DosFile& file, void* buffer, std::size_t n) {
     OpenFile* open = entry_of(file);
-    if (open == nullptr) return 0;
+    if (open == nullptr) {
+        file.why = std::strerror(EBADF);
+        return {0, EBADF};
+    }
     char* dst = static_cast<char*>(buffer);
     return file.text ? read_text(file, *open, dst, n) : read_raw(file, *open, dst, n);
 }

@@ -39,9 +39,17 @@ struct DosFile {
 //   stays. A hard link to the old file keeps the old contents.
 // A handle that is still open is abandoned first.
 bool dos_open(DosFile& file, std::string_view dos_name, OpenMode mode, bool text = false);
-// Reads up to n bytes; fewer means the end of the data was reached. Every read
-// sees every earlier write through any handle of the program on that file.
-std::size_t dos_read(DosFile& file, void* buffer, std::size_t n);
+// What a read gave: the bytes placed, and the errno of a read that failed (0
+// when the end of the data was reached). A failure is never the end of the data.
+struct ReadResult {
+    std::size_t num_bytes = 0;
+    int error = 0;
+    bool failed() const { return error != 0; }
+};
+// Reads up to n bytes; fewer without an error means the end of the data was
+// reached. A failed read sets `why`. Every read sees every earlier write
+// through any handle of the program on that file.
+[[nodiscard]] ReadResult dos_read(DosFile& file, void* buffer, std::size_t n);
 // Writes n bytes (LF as CR LF in text mode); false once any write failed.
 bool dos_write(DosFile& file, std::string_view bytes);
 // Positions are 64-bit here, so no record position ever wraps.

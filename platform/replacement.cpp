@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "devices.h"
 #include "interrupted.h"
 #include "run_state.h"
 
@@ -131,12 +132,12 @@ bool name_unnamed(Replacement& r, int fd) {
 
 // A rename lasts through a power cut only once its folder is synced.
 void sync_folder(const std::string& folder) {
-    const int fd = retry_interrupted([&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    const int fd = retry_interrupted([&] { return devices().files.open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0); });
     if (fd < 0) return;
-    if (fsync(fd) != 0) {
+    if (devices().files.fsync(fd) != 0) {
         // The file itself is synced; the folder is the best that can be done.
     }
-    ::close(fd);
+    devices().files.close(fd);
 }
 
 }  // namespace
@@ -161,15 +162,15 @@ int create_replacement(Replacement& r, const struct stat* old, std::string& why)
     const std::string folder = folder_of(r.target);
     remove_stale_files(folder);
     int fd = -1;
-    if (!run_state().named_replacements && access("/proc/self/fd", X_OK) == 0) {
-        fd = retry_interrupted([&] { return ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666); });
+    if (access("/proc/self/fd", X_OK) == 0) {
+        fd = retry_interrupted([&] { return devices().files.open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666); });
         r.unnamed = fd >= 0;
     }
     if (fd < 0) {
         r.temp_path = temp_name(r.target);
         r.slot = claim_slot(r.temp_path);
         fd = retry_interrupted([&] {
-            return ::open(r.temp_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            return devices().files.open(r.temp_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         });
         if (fd < 0) {
             // The old file may well be writable: the new one is made beside it, so the folder is what failed.
@@ -188,12 +189,12 @@ bool commit_replacement(Replacement& r, int& fd, std::string& why) {
         why = std::strerror(errno);
         return false;
     };
-    if (retry_interrupted([&] { return fsync(fd); }) != 0) return failed();
+    if (retry_interrupted([&] { return devices().files.fsync(fd); }) != 0) return failed();
     if (r.unnamed && !name_unnamed(r, fd)) return failed();
-    const int closed = ::close(fd);
+    const int closed = devices().files.close(fd);
     fd = -1;
     if (closed != 0) return failed();
-    if (std::rename(r.temp_path.c_str(), r.target.c_str()) != 0) return failed();
+    if (devices().files.rename(r.temp_path.c_str(), r.target.c_str()) != 0) return failed();
     release_slot(r.slot);
     r.temp_path.clear();
     sync_folder(folder_of(r.target));
@@ -201,7 +202,7 @@ bool commit_replacement(Replacement& r, int& fd, std::string& why) {
 }
 
 void drop_replacement(Replacement& r, int& fd) {
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) devices().files.close(fd);
     fd = -1;
     if (!r.temp_path.empty()) unlink(r.temp_path.c_str());
     r.temp_path.clear();

@@ -25,7 +25,6 @@ struct RunState {
     TestBench* bench = nullptr;
     std::string program = "vornex";      // opens every standard-error line
     std::vector<std::string> failures;   // standard-error lines not written yet
-    bool named_replacements = false;     // new files always named, as where O_TMPFILE is missing
 };
 
 RunState& run_state();

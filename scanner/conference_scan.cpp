@@ -4,6 +4,7 @@
 
 #include "colour_code.h"
 #include "console.h"
+#include "dos_path.h"
 #include "scanner.h"
 #include "session.h"
 #include "settings_file.h"
@@ -17,6 +18,7 @@ CNamesAtRecord cnames;
 pc::DosFile config_i, data_i, data_o, file_cnames;
 std::int32_t totbul, totdir, totdoor;
 SeenLists seen;
+std::string failed_read;
 
 namespace {
 
@@ -40,6 +42,7 @@ void reset_state() {
     for (pc::DosFile* file : {&config_i, &data_i, &data_o, &file_cnames}) pc::dos_abandon(*file);
     totbul = totdir = totdoor = 0;
     seen = SeenLists{};
+    failed_read.clear();
 }
 
 void new_record() {
@@ -57,13 +60,21 @@ void show_count(int col, std::int32_t count, std::int32_t total) {
     pc::cprintf("%3i", total);
 }
 
-// Scans conference x; false when VORNEX.DAT could not take its record.
+// Scans conference x; false when a file could not be read (`failed_read`
+// names it) or VORNEX.DAT could not take its record. The record is written
+// only once everything in it was read.
 bool scan_conference(std::int32_t x, bool init) {
     const std::uint64_t record_offset = static_cast<std::uint64_t>(x) * sizeof(ConfigData);
     bool stored = false;
     if (init) {
         pc::dos_seek(data_i, record_offset);
-        stored = pc::dos_read(data_i, &data, sizeof data) == sizeof data;
+        const pc::ReadResult got = pc::dos_read(data_i, &data, sizeof data);
+        if (got.failed()) {
+            pc::note_file_failure(data_i, "VORNEX.DAT");
+            failed_read = "VORNEX.DAT";
+            return false;
+        }
+        stored = got.num_bytes == sizeof data;
     }
     if (!stored) new_record();
 
@@ -82,6 +93,7 @@ bool scan_conference(std::int32_t x, bool init) {
     const std::int16_t numdoor = rddor(text_of(cnames.DrsFile));
     totdoor += numdoor;
     show_count(68, numdoor, totdoor);
+    if (!failed_read.empty()) return false;
 
     set_text(data.ConfName, text_of(cnames.ConfName));
     set(data.ConfNum, x);
@@ -100,11 +112,18 @@ bool gleantor() {
 
     const bool have_config = pc::dos_open(config_i, "VORNEX.CFG", pc::OpenMode::read);
     const bool init = pc::dos_open(data_i, "VORNEX.DAT", pc::OpenMode::read);
+    const bool had_data = !pc::dos_name_unused("VORNEX.DAT");
     const bool have_data = pc::dos_open(data_o, "VORNEX.DAT", pc::OpenMode::create_keep);
     if (!have_config) return fail("\nError reading: VORNEX.DAT or VORNEX.CFG\n", config_i, "VORNEX.CFG");
     if (!have_data) return fail("\nError writing: VORNEX.DAT\n", data_o, "VORNEX.DAT");
+    // Records that are there but cannot be opened would be taken for none, and
+    // the sysop's texts and colours written over.
+    if (!init && had_data)
+        return fail("\nError reading: VORNEX.DAT or VORNEX.CFG\n", data_i, "VORNEX.DAT");
 
-    const std::string short_note = short_settings_note(pc::dos_read(config_i, &config, settings_read), settings_read);
+    const pc::ReadResult settings = pc::dos_read(config_i, &config, settings_read);
+    if (settings.failed()) return fail("\nError reading: VORNEX.DAT or VORNEX.CFG\n", config_i, "VORNEX.CFG");
+    const std::string short_note = short_settings_note(settings.num_bytes, settings_read);
     if (!short_note.empty()) pc::note_failure(short_note);
     pc::dos_close(config_i);
 
@@ -112,7 +131,9 @@ bool gleantor() {
     if (!pc::dos_open(file_cnames, path, pc::OpenMode::read))
         return fail("\nError reading: " + path + "\n", file_cnames, path);
     Int16LE length_field{};
-    const bool have_length = pc::dos_read(file_cnames, &length_field, sizeof length_field) == sizeof length_field;
+    const pc::ReadResult length_read = pc::dos_read(file_cnames, &length_field, sizeof length_field);
+    if (length_read.failed()) return fail("\nError reading: " + path + "\n", file_cnames, path);
+    const bool have_length = length_read.num_bytes == sizeof length_field;
     const std::int64_t rec_length = get(length_field);
     // Without a positive record length every record would lie at the same place.
     if (have_length && rec_length <= 0) {
@@ -127,13 +148,24 @@ bool gleantor() {
     bool written = true;
     for (std::int32_t x = 0; have_length && written && x < std::numeric_limits<std::int32_t>::max(); ++x) {
         pc::dos_seek(file_cnames, 2 + static_cast<std::uint64_t>(x) * static_cast<std::uint64_t>(rec_length));
-        if (pc::dos_read(file_cnames, &cnames, sizeof cnames) != sizeof cnames) break;
+        const pc::ReadResult got = pc::dos_read(file_cnames, &cnames, sizeof cnames);
+        if (got.failed()) {
+            pc::note_file_failure(file_cnames, path);
+            failed_read = path;
+        }
+        if (got.failed() || got.num_bytes != sizeof cnames) break;
         written = scan_conference(x, init);
     }
     pc::dos_close(file_cnames);
     pc::dos_close(data_i);
-    written = pc::dos_close(data_o) && written;
+    // The records before a failed read are whole and stay written.
+    written = pc::dos_close(data_o) && (written || !failed_read.empty());
     if (!written) return fail("\nError writing: VORNEX.DAT\n", data_o, "VORNEX.DAT");
+    if (!failed_read.empty()) {
+        pc::out("\nError reading: " + failed_read + "\n");
+        pc::sound_tone(1000, 500);
+        return false;
+    }
     return true;
 }
 

@@ -38,15 +38,22 @@ bool open_list(pc::DosFile& list, std::string_view path, bool text) {
     return false;
 }
 
+// The list opened but cannot be read: the scan ends with this conference.
+void report_unread(const pc::DosFile& list, std::string_view path) {
+    pc::note_file_failure(list, path);
+    failed_read = path;
+}
+
 // Feeds the text-mode contents of a list to `take`, a block at a time, until
 // `take` says the count is full: a longer list changes nothing, however long.
 template <typename Take>
-void read_text_blocks(pc::DosFile& list, Take take) {
+void read_text_blocks(pc::DosFile& list, std::string_view path, Take take) {
     static std::vector<char> buffer(block);
     for (;;) {
-        const std::size_t got = pc::dos_read(list, buffer.data(), buffer.size());
-        if (got > 0 && !take(std::string_view(buffer.data(), got))) break;
-        if (got < buffer.size()) break;
+        const pc::ReadResult got = pc::dos_read(list, buffer.data(), buffer.size());
+        if (got.failed()) return report_unread(list, path);
+        if (got.num_bytes > 0 && !take(std::string_view(buffer.data(), got.num_bytes))) break;
+        if (got.num_bytes < buffer.size()) break;
     }
 }
 
@@ -72,6 +79,7 @@ std::int16_t rdblt(std::string_view bltfile) {
     if (!open_list(list, bltfile, false)) return 0;
     // Whole records only: the size tells, nothing needs reading.
     const std::int64_t size = pc::dos_size(list);
+    if (size < 0) report_unread(list, bltfile);
     pc::dos_close(list);
     return stored_count(std::max<std::int64_t>(size, 0) / static_cast<std::int64_t>(blt_record_size));
 }
@@ -81,7 +89,7 @@ std::int16_t rddir(std::string_view dirfile) {
     pc::DosFile list;
     if (!open_list(list, dirfile, true)) return 0;
     std::int64_t length = 0;
-    read_text_blocks(list, [&](std::string_view text) {
+    read_text_blocks(list, dirfile, [&](std::string_view text) {
         length += static_cast<std::int64_t>(text.size());
         return length < most * static_cast<std::int64_t>(dir_record_size);
     });
@@ -94,7 +102,7 @@ std::int16_t rddor(std::string_view doorfile) {
     pc::DosFile list;
     if (!open_list(list, doorfile, true)) return 0;
     DoorPieces pieces;
-    read_text_blocks(list, [&](std::string_view text) {
+    read_text_blocks(list, doorfile, [&](std::string_view text) {
         count_door_pieces(pieces, text);
         return pieces.count < most;
     });

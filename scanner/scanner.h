@@ -23,6 +23,9 @@ struct SeenLists {
     std::unordered_set<std::string> bulletins, directories, doors;
 };
 extern SeenLists seen;
+// The file whose read failed this run; empty while none has. The scan writes
+// nothing after it.
+extern std::string failed_read;
 
 // The whole run; returns the exit status.
 int gleantor_main();
@@ -30,7 +33,8 @@ int gleantor_main();
 bool gleantor();
 
 // Counts of one conference's lists; 0 for a list an earlier conference named
-// and for one that cannot be opened (which is reported on row 15).
+// and for one that cannot be opened (which is reported on row 15). A list
+// that opened but could not be read sets `failed_read`.
 std::int16_t rdblt(std::string_view bltfile);
 std::int16_t rddir(std::string_view dirfile);
 std::int16_t rddor(std::string_view doorfile);

@@ -88,10 +88,14 @@ void set_defaults(std::array<Text, field_count>& values) {
     for (auto colour : config_colour_fields) std::copy_n(neutral_code, sizeof neutral_code, config.*colour);
 }
 
+// Defaults only for settings that are not there: a file there that cannot be
+// read ends the run. A name that resolves to no file cannot be written either.
 void load(std::array<Text, field_count>& values) {
     if (pc::dos_open(config_i, "VORNEX.CFG", pc::OpenMode::read)) {
-        pc::dos_read(config_i, &config, sizeof config);
+        read_or_end_run(config_i, "VORNEX.CFG", &config, sizeof config);
         for (std::size_t i = 0; i < field_count; ++i) set_text(values[i], text_of(config.*form_fields[i].field));
+    } else if (!config_i.host_path.empty() && !pc::dos_name_unused("VORNEX.CFG")) {
+        throw ReadFailure{"VORNEX.CFG", config_i};
     } else {
         set_defaults(values);
     }

@@ -24,7 +24,7 @@ bool read_record(std::int32_t number) {
     ConfigData record;
     pc::dos_seek(data_i, offset_of(number));
     // A remainder shorter than a record at the end of the file is no record.
-    if (pc::dos_read(data_i, &record, sizeof record) != sizeof record) {
+    if (read_or_end_run(data_i, "VORNEX.DAT", &record, sizeof record) != sizeof record) {
         data_from = -1;
         return false;
     }

@@ -76,7 +76,8 @@ void showmm() {
 }
 
 void mainmenu() {
-    pc::dos_read(config_i, &config, sizeof config);
+    // A short file fills the leading fields; the others keep what they held.
+    read_or_end_run(config_i, "VORNEX.CFG", &config, sizeof config);
     pc::dos_close(config_i);
     // A key with an extended code comes as 0, which only redraws, then its code.
     do {

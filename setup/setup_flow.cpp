@@ -40,6 +40,15 @@ int failed_step(const char* what) {
     return 1;
 }
 
+// Every file is closed as it stands: the records written so far are whole, and
+// nothing read after the failure reaches a file.
+int unread_file(const ReadFailure& failure) {
+    for (pc::DosFile* file : {&config_i, &config_o, &data_i, &data_o}) pc::dos_abandon(*file);
+    pc::note_file_failure(failure.file, failure.dos_name);
+    color(light_grey, black);
+    return failed_step(("read: " + failure.dos_name).c_str());
+}
+
 // Settings form, scan, conference table; without settings there is nothing to scan.
 int first_run() {
     if (!setup()) {
@@ -67,10 +76,14 @@ int setup_main() {
     pc::clrscr();
     pc::out("Checking data files...\n");
     changes_lost = false;
-    if (!pc::dos_open(config_i, "VORNEX.CFG", pc::OpenMode::read))
-        return pc::dos_name_unused("VORNEX.CFG") ? first_run() : unreadable_settings();
-    mainmenu();
-    return closing_messages();
+    try {
+        if (!pc::dos_open(config_i, "VORNEX.CFG", pc::OpenMode::read))
+            return pc::dos_name_unused("VORNEX.CFG") ? first_run() : unreadable_settings();
+        mainmenu();
+        return closing_messages();
+    } catch (const ReadFailure& failure) {
+        return unread_file(failure);
+    }
 }
 
 }  // namespace vx::setup

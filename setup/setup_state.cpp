@@ -9,4 +9,10 @@ pc::DosFile config_o;
 pc::DosFile data_i;
 pc::DosFile data_o;
 
+std::size_t read_or_end_run(pc::DosFile& file, std::string_view dos_name, void* buffer, std::size_t n) {
+    const pc::ReadResult got = pc::dos_read(file, buffer, n);
+    if (got.failed()) throw ReadFailure{std::string(dos_name), file};
+    return got.num_bytes;
+}
+
 }  // namespace vx::setup

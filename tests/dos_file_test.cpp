@@ -8,6 +8,7 @@
 #include <cstdarg>
 
 #include "dos_file.h"
+#include "faulty_disk.h"
 #include "run_state.h"
 #include "test_support.h"
 
@@ -121,7 +122,7 @@ TEST_F(HandleTest, EveryReadSeesEveryEarlierWriteOfAnyHandle) {
             } else if (step.op == Step::read) {
                 std::string got(step.count, '\0');
                 pc::dos_seek(file, step.at);
-                got.resize(pc::dos_read(file, got.data(), got.size()));
+                got.resize(pc::dos_read(file, got.data(), got.size()).num_bytes);
                 EXPECT_EQ(got, step.bytes) << test.name;
             } else if (step.op == Step::size) {
                 EXPECT_EQ(pc::dos_size(file), static_cast<std::int64_t>(step.at)) << test.name;
@@ -143,7 +144,7 @@ TEST_F(HandleTest, RecordsChangedInPlaceAreInTheFileAtOnce) {
     char record[2];
     for (const std::uint64_t at : {2, 4, 6}) {
         pc::dos_seek(data_i, at);
-        ASSERT_EQ(pc::dos_read(data_i, record, sizeof record), sizeof record);
+        ASSERT_EQ(pc::dos_read(data_i, record, sizeof record).num_bytes, sizeof record);
         pc::dos_seek(data_o, at);
         ASSERT_TRUE(pc::dos_write(data_o, "ab"));
     }
@@ -177,6 +178,9 @@ TEST_F(ReplacementTest, SyncedBeforeItIsRenamedOverTheOldFile) {
     const auto renamed = std::find(file_calls().begin(), file_calls().end(), "rename " + inode);
     EXPECT_NE(synced, file_calls().end()) << "the new file is synced";
     EXPECT_LT(synced, renamed) << "before the rename";
+    ASSERT_EQ(stat(dir.c_str(), &info), 0);
+    EXPECT_NE(std::find(renamed, file_calls().end(), "fsync " + std::to_string(info.st_ino)), file_calls().end())
+        << "the folder is synced after the rename";
 }
 
 TEST_F(ReplacementTest, CallsInterruptedBySignalsAreMadeAgain) {
@@ -186,7 +190,7 @@ TEST_F(ReplacementTest, CallsInterruptedBySignalsAreMadeAgain) {
     std::string got(100000, '\0');
     interrupting = true;
     const bool opened = pc::dos_open(in, "IN.DAT", pc::OpenMode::read) && pc::dos_open(out, "MENU", pc::OpenMode::replace);
-    const std::size_t read = opened ? pc::dos_read(in, got.data(), got.size()) : 0;
+    const std::size_t read = opened ? pc::dos_read(in, got.data(), got.size()).num_bytes : 0;
     const bool written = opened && pc::dos_write(out, got) && pc::dos_close(out);
     interrupting = false;
     pc::dos_close(in);
@@ -280,7 +284,8 @@ TEST_F(ReplacementTest, NoNewFileIsLeftBehind) {
     }
 
     // Where new files have names, a handled signal removes them at once.
-    pc::detail::run_state().named_replacements = true;
+    pc::faulty_disk::start();
+    pc::faulty_disk::refuse_unnamed_files(true);
     pc::DosFile file;
     ASSERT_TRUE(pc::dos_open(file, "MENU", pc::OpenMode::replace));
     pc::dos_write(file, "new");
@@ -289,7 +294,7 @@ TEST_F(ReplacementTest, NoNewFileIsLeftBehind) {
     EXPECT_EQ(folder_names(dir), std::vector<std::string>{"MENU"});
     EXPECT_FALSE(pc::dos_close(file));
     EXPECT_EQ(read_bytes(dir / "MENU"), "old");
-    pc::detail::run_state().named_replacements = false;
+    pc::faulty_disk::stop();
 }
 
 TEST_F(ReplacementTest, StaleNewFilesOfEndedRunsAreRemoved) {

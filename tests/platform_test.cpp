@@ -107,7 +107,7 @@ TEST_F(FileTest, TextModeReading) {
         std::string got;
         char piece[7];
         std::size_t n;
-        while ((n = pc::dos_read(file, piece, sizeof piece)) > 0) got.append(piece, n);
+        while ((n = pc::dos_read(file, piece, sizeof piece).num_bytes) > 0) got.append(piece, n);
         EXPECT_EQ(got, test.text);
         pc::dos_close(file);
     }
@@ -131,9 +131,9 @@ TEST_F(FileTest, RecordsAtPositionsReadBackThroughTheSameHandle) {
     pc::dos_write(file, "AAA");
     char back[3];
     pc::dos_seek(file, 10);
-    EXPECT_EQ(pc::dos_read(file, back, 3), 3u);
+    EXPECT_EQ(pc::dos_read(file, back, 3).num_bytes, 3u);
     EXPECT_EQ(std::string(back, 3), "BBB");
-    EXPECT_EQ(pc::dos_read(file, back, 3), 0u);  // the end
+    EXPECT_EQ(pc::dos_read(file, back, 3).num_bytes, 0u);  // the end
     ASSERT_TRUE(pc::dos_close(file));
     EXPECT_EQ(read_bytes(dir / "R.DAT"), std::string("AAA\0\0\0\0\0\0\0BBB", 13));
     // Opening again without truncating keeps every byte.

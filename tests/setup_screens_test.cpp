@@ -97,9 +97,12 @@ TEST(MainMenuScreen, MatchesItsLayoutCellByCell) {
     EXPECT_EQ(pc::pc_screen().cursor, pc::CursorShape::normal);
 }
 
-TEST(MainMenuScreen, WaitsForTheChoiceRightOfThePointer) {
+using MainMenuRun = ScratchDir;
+
+TEST_F(MainMenuRun, WaitsForTheChoiceRightOfThePointer) {
     pc::TestBench& bench = pc::start_test();
-    setup::config_i = {};
+    write_bytes(dir / "VORNEX.CFG", bytes_of(ConfigFile{}));
+    ASSERT_TRUE(pc::dos_open(setup::config_i, "VORNEX.CFG", pc::OpenMode::read));
     bench.press("4");
     setup::mainmenu();
     const pc::Screen& s = bench.reads.at(0).screen;

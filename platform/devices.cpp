@@ -1,0 +1,23 @@
+#include "devices.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace pc {
+
+namespace {
+
+int open_file(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+
+}  // namespace
+
+FileCalls system_file_calls() { return {open_file, ::pread, ::pwrite, ::fsync, std::rename, ::close}; }
+
+Devices& devices() {
+    static Devices in_use;
+    return in_use;
+}
+
+}  // namespace pc
