@@ -4,6 +4,7 @@
 #include <optional>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "colour_code.h"
@@ -285,30 +286,57 @@ TEST_F(BoxEditor, ColourKeysStepTheWorkingColourIntoTheRightField) {
     EXPECT_EQ(code(setup::config.TimeColor), "@X00");
 }
 
+// Each element as the screen shows it with every field in a colour of its own:
+// the mark on the bar, the element's own colour right of it, the box's on the bar.
+struct ShownElement {
+    int mark_col, mark_row;
+    Field own, box;
+};
+
+Field field_with_attr(std::uint8_t attr) {
+    for (Field f : config_colour_fields)
+        if (attr_of(f) == attr) return f;
+    return nullptr;
+}
+
+std::optional<std::pair<int, int>> mark_on(const pc::Screen& screen) {
+    for (int row = 1; row <= pc::screen_rows; ++row)
+        for (int col = 1; col <= pc::screen_cols; ++col)
+            if (pc::cell_at(screen, col, row) == pc::Cell{26, mark_attr}) return std::pair{col, row};
+    return std::nullopt;
+}
+
 TEST_F(BoxEditor, EachElementColoursItsOwnFieldAndItsBox) {
-    const struct {
-        Field own, box;
-        int mark_col, mark_row;
-    } elements[] = {
-        {&ConfigFile::TimeColor, &ConfigFile::TitleBoxClr, 1, 3},
-        {&ConfigFile::TitleColor, &ConfigFile::TitleBoxClr, 28, 3},
-        {&ConfigFile::SysColor, &ConfigFile::TitleBoxClr, 52, 3},
-        {&ConfigFile::BBSColor, &ConfigFile::TitleBoxClr, 1, 6},
-        {&ConfigFile::NumberColor, &ConfigFile::DataBoxClr, 1, 9},
-        {&ConfigFile::NameColor, &ConfigFile::DataBoxClr, 7, 9},
-        {&ConfigFile::DescColor, &ConfigFile::DataBoxClr, 21, 9},
-        {&ConfigFile::NetColor, &ConfigFile::DataBoxClr, 51, 9},
-        {&ConfigFile::BltColor, &ConfigFile::DataBoxClr, 61, 9},
-        {&ConfigFile::DirColor, &ConfigFile::DataBoxClr, 67, 9},
-        {&ConfigFile::DoorColor, &ConfigFile::DataBoxClr, 73, 9},
-        {&ConfigFile::TotText, &ConfigFile::TotalBoxClr, 22, 14},
-        {&ConfigFile::TotDir, &ConfigFile::TotalBoxClr, 46, 14},
-        {&ConfigFile::TotDoor, &ConfigFile::TotalBoxClr, 46, 16},
-        {&ConfigFile::TotBlt, &ConfigFile::TotalBoxClr, 46, 18},
-        {&ConfigFile::TotConf, &ConfigFile::TotalBoxClr, 46, 20},
-    };
+    constexpr std::size_t element_count = 16;
+    give_distinct_colours(setup::config);
+    std::string walk;
+    for (std::size_t i = 0; i < element_count; ++i) walk += "Down ";
+    const pc::TestBench& shown = run((walk + "Esc").c_str());
+    // An extended key is two reads: after i Downs element i + 1 is marked at read 2i.
+    std::vector<ShownElement> elements;
+    for (std::size_t i = 0; i <= element_count; ++i) {
+        const auto mark = mark_on(shown.reads[2 * i].screen);
+        ASSERT_TRUE(mark) << "no mark after " << i << " Downs";
+        if (i == element_count) {
+            EXPECT_EQ(*mark, std::pair(elements[0].mark_col, elements[0].mark_row)) << "Down after the last comes round";
+            break;
+        }
+        const auto [col, row] = *mark;
+        const pc::Screen& unmarked = shown.reads[2 * i + 2].screen;
+        elements.push_back({col, row, field_with_attr(pc::cell_at(unmarked, col + 1, row).attr),
+                            field_with_attr(pc::cell_at(unmarked, col, row).attr)});
+        EXPECT_EQ(pc::cell_at(unmarked, col, row).ch, 0xB3) << "element " << i + 1 << " sits on a bar";
+        EXPECT_NE(elements.back().own, nullptr) << "element " << i + 1;
+        EXPECT_NE(elements.back().box, nullptr) << "element " << i + 1;
+        if (i > 0) {
+            const ShownElement& before = elements[i - 1];
+            EXPECT_LT(std::pair(before.mark_row, before.mark_col), std::pair(row, col))
+                << "the arrows walk the screen in reading order, element " << i + 1;
+        }
+    }
+
     std::string downs;
-    for (std::size_t i = 0; i < std::size(elements); ++i) {
+    for (std::size_t i = 0; i < elements.size(); ++i) {
         setup::config = settings();
         const pc::TestBench& bench = run((downs + "F2 F6 Esc").c_str());
         for (Field f : config_colour_fields) {
@@ -317,7 +345,7 @@ TEST_F(BoxEditor, EachElementColoursItsOwnFieldAndItsBox) {
         }
         // One mark on the screen, on the element's bar; every other element's bar is back.
         const pc::Screen& screen = bench.reads.back().screen;
-        for (std::size_t j = 0; j < std::size(elements); ++j) {
+        for (std::size_t j = 0; j < elements.size(); ++j) {
             const pc::Cell& cell = pc::cell_at(screen, elements[j].mark_col, elements[j].mark_row);
             if (j == i)
                 EXPECT_EQ(cell, (pc::Cell{26, mark_attr})) << "element " << i + 1;
