@@ -8,18 +8,13 @@
 #include <cerrno>
 #include <cstddef>
 
+#include "ending_signals.h"
 #include "run_state.h"
 #include "terminal.h"
 
 namespace pc::detail {
 
 namespace {
-
-// Every signal whose default action ends the process, but SIGKILL.
-constexpr std::array ending_signals = {
-    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT, SIGBUS,   SIGFPE, SIGUSR1, SIGSEGV,
-    SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,   SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSYS,
-};
 
 sigset_t ignored_at_start;  // left ignored, for nohup and the like
 sigset_t ending_set;        // blocked while a handler runs, so that one finishes

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "ending_signals.h"
 #include "viewer.h"
 
 namespace vx::view {
@@ -29,11 +30,19 @@ constexpr const char* restore_and_erase = "\x1b" "8\x1b[0m\x1b[K";
 volatile std::sig_atomic_t raw_tty = -1;
 termios saved{};
 
-void give_back_and_leave(int signal_number) {
+// The terminal as it was, and the status of the signal: a Ctrl-C sent ends as
+// one typed at the pause does.
+void give_back_and_end(int signal_number) {
     if (raw_tty >= 0) tcsetattr(raw_tty, TCSANOW, &saved);
     constexpr char reset[] = "\x1b[0m\n";
     [[maybe_unused]] const ssize_t ignored = write(STDOUT_FILENO, reset, sizeof reset - 1);
     _exit(128 + signal_number);
+}
+
+template <typename Each>
+void for_each_ending_signal(Each each) {
+    for (const int signal_number : pc::ending_signals) each(signal_number);
+    for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) each(signal_number);
 }
 
 bool read_byte(int fd, char& byte) {
@@ -108,7 +117,17 @@ Answer read_answer(int fd) {
 }
 
 void guard_terminal() {
-    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal_number, give_back_and_leave);
+    struct sigaction guard {};
+    guard.sa_handler = give_back_and_end;
+    // A second signal waits until the first has given the terminal back.
+    sigemptyset(&guard.sa_mask);
+    for_each_ending_signal([&guard](int signal_number) { sigaddset(&guard.sa_mask, signal_number); });
+    for_each_ending_signal([&guard](int signal_number) {
+        struct sigaction current {};
+        // One ignored from the start (nohup's SIGHUP) stays ignored.
+        if (sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) return;
+        sigaction(signal_number, &guard, nullptr);
+    });
 }
 
 Answer pause_for_key(const std::string& prompt) {

@@ -30,8 +30,8 @@ Answer pause_for_key(const std::string& prompt);
 // that nothing follows at once. The bytes after the key are left unread.
 Answer read_answer(int fd);
 
-// From now on Ctrl-C, SIGTERM or SIGHUP give the terminal back as it was
-// (modes and colours) before the viewer ends.
+// From now on every signal that ends the viewer (a Ctrl-C, SIGTERM, SIGHUP,
+// SIGUSR1 and the rest) first gives the terminal back as it was: modes and colours.
 void guard_terminal();
 
 }  // namespace vx::view

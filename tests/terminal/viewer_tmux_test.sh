@@ -61,8 +61,34 @@ check "Esc stops: exit status" same "$(wait_rc)" 0
 wait_line 'vx$'  # the shell's prompt, after the run's last bytes
 check "Esc stops: the rest not shown" lacks "$(screen)" "Total Conferences"
 
+# A pause inside a line: the prompt goes and the line goes on where it stopped.
+printf 'before@MORE@after\r\nnext\r\n' >"$work/inline"
+run_fresh "$bin/vornex-view $work/inline; echo \$? >$work/rc"
+wait_for "-- More --"
+tm send-keys -t t Space
+wait_line "next"
+check "prompt wiped, line continued" same "$(screen | grep -c "^beforeafter$")" 1
+check "inline pause: exit status" same "$(wait_rc)" 0
+
+# Output into a pipe never pauses: no key is waited for and no prompt goes down the pipe.
+run_fresh "$bin/vornex-view $menu | cat >$work/piped; echo \$? >$work/rc"
+check "into a pipe: exit status without a key" same "$(wait_rc)" 0
+check "into a pipe: the whole menu" has "$(cat "$work/piped")" "Type J and a number to join a conference."
+check "into a pipe: no prompt" lacks "$(cat "$work/piped")" "-- More --"
+
+# --no-pause runs through to the end without a key.
+run_fresh "$bin/vornex-view --no-pause $menu; echo \$? >$work/rc"
+check "--no-pause: exit status" same "$(wait_rc)" 0
+wait_for "Type J and a number to join a conference."
+check "--no-pause: no prompt" lacks "$(screen)" "-- More --"
+
+# Under sh, which repairs nothing (bash gives the terminal its modes back after
+# a program that a signal ended), and with stty run before the status is written.
+tm kill-session -t t
+start_shell sh
+
 # Ctrl-C at a pause, typed or sent as a signal, ends as an interrupt does, the
-# terminal's modes given back (stty runs before the shell could mend them).
+# terminal's modes given back.
 for way in "keys C-c" "kill -INT"; do
     read -r how what <<<"$way"
     run_fresh "sh -c 'echo \$\$ >$work/pid; exec $bin/vornex-view $menu'; status=\$?; stty -a >$work/stty; echo \$status >$work/rc"
@@ -73,28 +99,15 @@ for way in "keys C-c" "kill -INT"; do
         same "$(grep -o -w -e '-\?echo' -e '-\?icanon' "$work/stty" | sort | tr '\n' ' ')" "echo icanon "
 done
 
-# A pause inside a line: the prompt goes and the line goes on where it stopped.
-printf 'before@MORE@after\r\nnext\r\n' >"$work/inline"
-run_fresh "$bin/vornex-view $work/inline; echo \$? >$work/rc"
-wait_for "-- More --"
-tm send-keys -t t Space
-wait_line "next"
-check "prompt wiped, line continued" same "$(screen | grep -c "^beforeafter$")" 1
-check "inline pause: exit status" same "$(wait_rc)" 0
-
-# SIGTERM at a pause: the terminal's modes are given back before the shell
-# sees them again (stty runs first, so readline cannot mend them for us; the
-# status is written after it).
-run_fresh "sh -c 'echo \$\$ >$work/pid; exec $bin/vornex-view $menu'; status=\$?; stty -a >$work/stty; echo \$status >$work/rc"
-wait_for "-- More --"
-kill -TERM "$(cat "$work/pid")"
-check "SIGTERM: status of the signal" same "$(wait_rc)" 143
-check "SIGTERM: echo and line mode back" same "$(grep -o -w -e '-\?echo' -e '-\?icanon' "$work/stty" | sort | tr '\n' ' ')" "echo icanon "
-
-# --no-pause runs through to the end without a key.
-run_fresh "$bin/vornex-view --no-pause $menu; echo \$? >$work/rc"
-check "--no-pause: exit status" same "$(wait_rc)" 0
-wait_for "Type J and a number to join a conference."
-check "--no-pause: no prompt" lacks "$(screen)" "-- More --"
+# A signal that ends the viewer at a pause (SIGTERM, or SIGUSR1, which has no
+# meaning to it) gives the terminal's modes back.
+for way in "TERM 143" "USR1 138"; do
+    read -r signal status <<<"$way"
+    run_fresh "sh -c 'echo \$\$ >$work/pid; exec $bin/vornex-view $menu'; status=\$?; stty -a >$work/stty; echo \$status >$work/rc"
+    wait_for "-- More --"
+    kill "-$signal" "$(cat "$work/pid")"
+    check "SIG$signal: status of the signal" same "$(wait_rc)" "$status"
+    check "SIG$signal: echo and line mode back" same "$(grep -o -w -e '-\?echo' -e '-\?icanon' "$work/stty" | sort | tr '\n' ' ')" "echo icanon "
+done
 
 report

@@ -1,0 +1,15 @@
+#pragma once
+// The signals whose default action ends the process, but SIGKILL: those after
+// which a program gives the terminal back before it ends.
+#include <signal.h>
+
+#include <array>
+
+namespace pc {
+
+inline constexpr std::array ending_signals = {
+    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT, SIGBUS,   SIGFPE, SIGUSR1, SIGSEGV,
+    SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,   SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSYS,
+};
+
+}  // namespace pc
