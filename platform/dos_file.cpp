@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "folder_index.h"
 #include "interrupted.h"
 #include "replacement.h"
+#include "root_links.h"
 
 namespace pc {
 
@@ -234,15 +236,26 @@ int open_flags(OpenMode mode) {
 // Opens the file itself. O_NONBLOCK keeps a FIFO from hanging the open; it is
 // cleared once the descriptor is known to be a regular file.
 bool open_in_place(OpenFile& open, const std::string& host_path, OpenMode mode, std::string& why) {
+    int flags = open_flags(mode) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    // Root writes through a link only once it is known whose it is; the file
+    // it leads to is then opened by its own name, and a link put there
+    // meanwhile is not followed.
+    std::string opened = host_path;
+    const bool guarded = mode != OpenMode::read && detail::checks_links();
+    if (guarded) {
+        if (why = detail::untrusted_link(host_path); !why.empty()) return false;
+        opened = detail::final_target(host_path);
+        flags |= O_NOFOLLOW;
+    }
     struct stat info {};
-    if (stat(host_path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    if (stat(opened.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
         why = not_regular(info);
         return false;
     }
-    const int flags = open_flags(mode) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    const int fd = retry_interrupted([&] { return devices().files.open(host_path.c_str(), flags, 0666); });
+    const int fd = retry_interrupted([&] { return devices().files.open(opened.c_str(), flags, 0666); });
     if (fd < 0) {
-        why = std::strerror(errno);
+        why = guarded && errno == ELOOP ? "became a symbolic link while it was opened; root does not follow it"
+                                        : std::strerror(errno);
         return false;
     }
     const auto refuse = [&](std::string reason) {
@@ -277,6 +290,9 @@ bool open_in_place(OpenFile& open, const std::string& host_path, OpenMode mode, 
 bool open_replacement(OpenFile& open, const std::string& host_path, std::string& why) {
     open.replacing = true;
     open.path = host_path;
+    if (detail::checks_links()) {
+        if (why = detail::untrusted_link(host_path); !why.empty()) return false;
+    }
     const std::string& target = open.replacement.target = detail::final_target(host_path);
     struct stat old {};
     const bool exists = stat(target.c_str(), &old) == 0;

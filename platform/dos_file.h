@@ -37,6 +37,9 @@ struct DosFile {
 //   mode, and its owner and group where the process may set them; when the name
 //   is a symbolic link, the file the link points to is replaced and the link
 //   stays. A hard link to the old file keeps the old contents.
+// - Run as root, a file opened for writing is reached through its symbolic
+//   links only where they are root's or their folder owner's, or lie in a
+//   folder that only its owner may write; otherwise the open is refused.
 // A handle that is still open is abandoned first.
 bool dos_open(DosFile& file, std::string_view dos_name, OpenMode mode, bool text = false);
 // What a read gave: the bytes placed, and the errno of a read that failed (0

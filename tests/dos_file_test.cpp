@@ -309,5 +309,75 @@ TEST_F(ReplacementTest, StaleNewFilesOfEndedRunsAreRemoved) {
     EXPECT_EQ(folder_names(dir), (std::vector<std::string>{running, ".vornex-new-x-MENU", "MENU"}));
 }
 
+// Root writing in a folder that others may write: another user's link there
+// could lead root's write to any file on the system.
+TEST_F(ReplacementTest, RootFollowsOnlyItsOwnLinksInAFolderOthersWrite) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root is kept from others' links";
+    constexpr uid_t other = 4242;  // an id without an account is enough
+    const fs::path target = dir / "private/FILE";
+    const struct {
+        const char* name;
+        pc::OpenMode mode;
+        mode_t folder_mode;
+        uid_t folder_owner, link_owner;
+        bool followed;
+    } cases[] = {
+        {"another user's link, for an update", pc::OpenMode::read_write, 0777, 0, other, false},
+        {"another user's link, to empty", pc::OpenMode::create, 0777, 0, other, false},
+        {"another user's link, to create", pc::OpenMode::create_keep, 0777, 0, other, false},
+        {"another user's link, to replace", pc::OpenMode::replace, 0777, 0, other, false},
+        {"a folder its group may write", pc::OpenMode::replace, 0770, 0, other, false},
+        {"root's own link", pc::OpenMode::read_write, 0777, 0, 0, true},
+        {"the folder owner's link", pc::OpenMode::replace, 0777, other, other, true},
+        {"a folder only its owner writes", pc::OpenMode::create_keep, 0755, 0, other, true},
+        {"reading", pc::OpenMode::read, 0777, 0, other, true},
+    };
+    for (const auto& test : cases) {
+        fs::remove_all(dir / "private");
+        fs::create_directories(dir / "private");
+        write_bytes(target, "precious");
+        ASSERT_EQ(chmod(dir.c_str(), test.folder_mode), 0);
+        ASSERT_EQ(chown(dir.c_str(), test.folder_owner, 0), 0);
+        fs::remove(dir / "LINK");
+        fs::create_symlink(target, dir / "LINK");
+        ASSERT_EQ(lchown((dir / "LINK").c_str(), test.link_owner, 0), 0);
+
+        pc::DosFile file;
+        const bool opened = pc::dos_open(file, "LINK", test.mode);
+        EXPECT_EQ(opened, test.followed) << test.name;
+        if (opened && test.mode != pc::OpenMode::read) {
+            EXPECT_TRUE(pc::dos_write(file, "NEW")) << test.name;
+        }
+        const bool closed = pc::dos_close(file);
+        if (test.followed) {
+            EXPECT_TRUE(closed) << test.name;
+        } else {
+            EXPECT_EQ(file.why, "is a symbolic link owned by user 4242 in a folder that others may write to; root "
+                                "follows only its own links there, and the folder owner's")
+                << test.name;
+        }
+        const bool written = test.followed && test.mode != pc::OpenMode::read;
+        EXPECT_EQ(read_bytes(target).substr(0, 3), written ? "NEW" : "pre") << test.name;
+        EXPECT_TRUE(fs::is_symlink(dir / "LINK")) << test.name;
+    }
+
+    // A link of root's that leads through another user's, and one that leads nowhere yet.
+    fs::create_directories(dir / "shared");
+    chmod((dir / "shared").c_str(), 0777);
+    fs::create_symlink(target, dir / "shared/THEIRS");
+    lchown((dir / "shared/THEIRS").c_str(), other, 0);
+    fs::create_symlink(dir / "shared/THEIRS", dir / "OURS");
+    fs::create_symlink(dir / "private/NEW", dir / "DANGLING");
+    lchown((dir / "DANGLING").c_str(), other, 0);
+    chmod(dir.c_str(), 0777);
+    chown(dir.c_str(), 0, 0);
+    pc::DosFile file;
+    EXPECT_FALSE(pc::dos_open(file, "OURS", pc::OpenMode::read_write));
+    EXPECT_TRUE(file.why.starts_with("leads to " + (dir / "shared/THEIRS").string() + ", a symbolic link owned by"))
+        << file.why;
+    EXPECT_FALSE(pc::dos_open(file, "DANGLING", pc::OpenMode::create_keep));
+    EXPECT_FALSE(fs::exists(dir / "private/NEW")) << "no file is made where the link points";
+}
+
 }  // namespace
 }  // namespace vx::test
