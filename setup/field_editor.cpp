@@ -35,8 +35,9 @@ void store(const Field& f) {
     f.info[f.text.size()] = '\0';
 }
 
+// A damaged file's control bytes paint blank: a line feed would leave the row.
 void paint(const Field& f, int cells) {
-    std::string band = f.text;
+    std::string band = shown_text(f.text);
     if (static_cast<int>(band.size()) < cells) band.resize(static_cast<std::size_t>(cells), ' ');
     pc::gotoxy(f.xx, f.yy);
     pc::cputs(band);

@@ -29,7 +29,7 @@ void netconfig(char* net);
 void paintmany(int fg, int bg, int col1);
 
 // A stored text as the screen shows it, one cell a byte: a damaged file's
-// bell, backspace, line feed or carriage return shows as a blank.
+// control bytes (below 32, and 127) show as blanks.
 std::string shown_text(std::string_view text);
 
 // The box editor and its preview; writes VORNEX.CFG on Esc.

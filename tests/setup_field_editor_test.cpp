@@ -113,6 +113,23 @@ TEST(FieldEditor, PaintsTheBandWhileEditingAndAfterEnter) {
     EXPECT_EQ(after.row, field_row);
 }
 
+TEST(FieldEditor, StoredControlBytesPaintBlankAndStay) {
+    const std::string stored = "A\nB\rC\b\a\x01\x1b\x1f\x7f" "D";
+    const std::string band = "A B C      D";
+    for (const int show : {1, 0}) {
+        pc::TestBench& bench = pc::start_test();
+        if (!show) bench.press("Enter");
+        char info[40] = {};
+        std::memcpy(info, stored.data(), stored.size());
+        pc::gotoxy(field_col, field_row);
+        setup::input(info, 40, 0, show);
+        if (!show) expect_band(bench.reads[0].screen, band, 39, colour_attribute(yellow, blue));
+        expect_band(pc::pc_screen(), band, 39, colour_attribute(light_red, black));
+        EXPECT_EQ(pc::pc_screen().row, field_row) << show;
+        EXPECT_EQ(std::string(info), stored) << show;
+    }
+}
+
 TEST(FieldEditor, ShowPassPaintsWithoutReadingAKey) {
     pc::start_test();
     char info[40] = "C:\\PCB\\GEN\\CNFN";
