@@ -349,7 +349,15 @@ bool dos_open(DosFile& file, std::string_view dos_name, OpenMode mode, bool text
         file.why = unresolved_reason(dos_name);
         return false;
     }
-    file.host_path = std::move(*host);
+    return host_open(file, *host, mode, text);
+}
+
+bool host_open(DosFile& file, const std::string& host_path, OpenMode mode, bool text) {
+    dos_abandon(file);
+    file = DosFile{};
+    file.mode = mode;
+    file.text = text;
+    file.host_path = host_path;
     auto open = std::make_unique<OpenFile>();
     const bool opened = mode == OpenMode::replace ? open_replacement(*open, file.host_path, file.why)
                                                   : open_in_place(*open, file.host_path, mode, file.why);

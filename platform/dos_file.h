@@ -49,6 +49,8 @@ struct ReadResult {
     int error = 0;
     bool failed() const { return error != 0; }
 };
+// The same for a file named by its host path, as a command line names it.
+bool host_open(DosFile& file, const std::string& host_path, OpenMode mode, bool text = false);
 // Reads up to n bytes; fewer without an error means the end of the data was
 // reached. A failed read sets `why`. Every read sees every earlier write
 // through any handle of the program on that file.

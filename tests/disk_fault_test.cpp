@@ -1,8 +1,13 @@
 // Whole runs of each program on a small BBS, with one call of the file layer
 // made to fail in turn: every open, read, write, fsync, rename and close.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <set>
+#include <sstream>
 
 #include "cnames.h"
 #include "console.h"
@@ -13,6 +18,7 @@
 #include "setup.h"
 #include "setup_state.h"
 #include "test_support.h"
+#include "viewer.h"
 
 namespace vx::test {
 namespace {
@@ -74,7 +80,34 @@ struct Program {
     const char* name;
     std::function<int(pc::TestBench&)> run;
     bool records_in_order;  // writes VORNEX.DAT from the first record on
+    bool on_screen = true;  // draws on the PC screen, and gives the cursor back
 };
+
+// The viewer on a display file that names the menu; what it writes to
+// standard output and standard error is kept as the bench keeps the others'.
+int run_viewer(pc::TestBench& bench) {
+    write_bytes("GEN/SHOW", "@X1FThe menu:\r\n%C:\\GEN\\CNFN\r\nThe end\r\n");
+    std::fflush(stdout);
+    const int saved_out = dup(STDOUT_FILENO), saved_err = dup(STDERR_FILENO);
+    const int out = ::open("viewer-stdout", O_RDWR | O_CREAT | O_TRUNC, 0600);
+    const int err = ::open("viewer-stderr", O_RDWR | O_CREAT | O_TRUNC, 0600);
+    dup2(out, STDOUT_FILENO);
+    dup2(err, STDERR_FILENO);
+    view::ViewOptions options;
+    options.no_pause = true;
+    options.file = "GEN/SHOW";
+    const int status = view::view_main(options);
+    std::fflush(stdout);
+    dup2(saved_out, STDOUT_FILENO);
+    dup2(saved_err, STDERR_FILENO);
+    for (const int fd : {saved_out, saved_err, out, err}) ::close(fd);
+    bench.stdout_text = read_bytes("viewer-stdout");
+    fs::remove("viewer-stdout");
+    std::istringstream lines(read_bytes("viewer-stderr"));
+    fs::remove("viewer-stderr");
+    for (std::string line; std::getline(lines, line);) bench.failures.push_back(line);
+    return status;
+}
 
 // The setup through the settings form, a table edit, a range and a box save.
 // Each Space answers the report of a save that failed, and is a key the menu
@@ -99,11 +132,13 @@ const Program programs[] = {
      false},
     {"gleantor", [](pc::TestBench&) { return scan::gleantor_main(); }, true},
     {"vornex-setup", run_setup, false},
+    {"vornex-view", run_viewer, false, false},
 };
 
 struct Outcome {
     int status = -1;
     std::vector<std::string> failures;
+    std::string shown;  // standard output
     bool script_ended = false;  // the program waited for a key the script did not give
     pc::CursorShape cursor = pc::CursorShape::hidden;
 };
@@ -117,6 +152,7 @@ Outcome run_once(const Program& program) {
         outcome.script_ended = true;
     }
     outcome.failures = bench.failures;
+    outcome.shown = bench.stdout_text;
     outcome.cursor = pc::pc_screen().cursor;
     return outcome;
 }
@@ -149,6 +185,8 @@ protected:
         ScratchDir::TearDown();
     }
 
+    std::string clean_shown;  // what the run with nothing failing wrote to standard output
+
     // The run with nothing failing, its states and the calls it makes.
     States clean_run(const Program& program, std::array<int, pc::faulty_disk::every_call.size()>& counts,
                      Files& old, Files& end) {
@@ -163,6 +201,7 @@ protected:
         const Outcome outcome = run_once(program);
         pc::faulty_disk::watch(nullptr);
         EXPECT_EQ(outcome.status, 0) << program.name << " without faults";
+        clean_shown = outcome.shown;
         for (const Call call : pc::faulty_disk::every_call)
             counts[static_cast<std::size_t>(call)] = pc::faulty_disk::calls(call);
         end = files_in(dir);
@@ -174,20 +213,24 @@ protected:
                const Files& clean) {
         const Files now = files_in(dir);
         EXPECT_FALSE(outcome.script_ended) << "waited for a key after the failure";
-        EXPECT_EQ(outcome.cursor, pc::CursorShape::normal) << "the cursor is given back";
+        if (program.on_screen) {
+            EXPECT_EQ(outcome.cursor, pc::CursorShape::normal) << "the cursor is given back";
+        }
         for (const std::string& name : now.names) {
             EXPECT_EQ(name.find(".vornex-new-"), std::string::npos) << "a new file left behind: " << name;
             EXPECT_TRUE(states.names.contains(name)) << "a file left behind: " << name;
         }
         EXPECT_TRUE(states.cfg.contains(now.cfg)) << "VORNEX.CFG is neither old nor wholly new";
         EXPECT_TRUE(states.menu.contains(now.menu)) << "the menu is neither old nor wholly new";
-        const std::string reason = std::strerror(EIO);
+        const std::string reason = std::string(std::strerror(EIO)).substr(1);  // after a name, lower case
         const bool told = std::any_of(outcome.failures.begin(), outcome.failures.end(),
                                       [&](const std::string& line) { return line.find(reason) != std::string::npos; });
-        const bool all_new = now.cfg == clean.cfg && now.dat == clean.dat && now.menu == clean.menu;
+        const bool all_new = now.cfg == clean.cfg && now.dat == clean.dat && now.menu == clean.menu &&
+                             outcome.shown == clean_shown;
         if (outcome.status == 0 && !all_new) {
-            // A list that cannot be opened counts 0, with status 0 and a line that says why.
-            EXPECT_TRUE(told) << "a run with status 0 lost what it was to write";
+            // A list or a display file that cannot be opened counts 0 or shows as a
+            // note, with status 0 and a line that says why.
+            EXPECT_TRUE(told) << "a run with status 0 lost what it was to write or show";
             return;
         }
         EXPECT_TRUE(outcome.status == 0 || outcome.status == 1) << "status " << outcome.status;

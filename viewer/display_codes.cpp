@@ -154,11 +154,12 @@ void note(Interpreter& in, const std::string& text) { note(in, text, text); }
 void interpret_text(Interpreter& in, std::string_view text);
 
 // The system's words for an error, lower-cased to follow the name in a note.
-std::string reason_of(const std::error_code& error) {
-    std::string text = error.message();
+std::string lower_first(std::string text) {
     if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
     return text;
 }
+
+std::string reason_of(const std::error_code& error) { return lower_first(error.message()); }
 
 // Reads the file at `host_path` into `bytes`; else says why it cannot be shown.
 std::optional<std::string> read_whole(const std::string& host_path, std::string& bytes) {
@@ -169,15 +170,17 @@ std::optional<std::string> read_whole(const std::string& host_path, std::string&
     if (fs::is_directory(status)) return "a folder, not a display file";
     // Opening a pipe or a device could wait for ever; a display file is a plain file.
     if (!fs::is_regular_file(status)) return "not a plain file";
-    errno = 0;
-    std::ifstream file(host_path, std::ios::binary);
-    if (!file) return errno != 0 ? reason_of({errno, std::generic_category()}) : "cannot be opened";
-    switch (read_display_bytes(file, bytes)) {
+    pc::DosFile file;
+    if (!pc::host_open(file, host_path, pc::OpenMode::read)) return lower_first(file.why);
+    const FileRead read = read_display_bytes(file, bytes);
+    pc::dos_close(file);
+    switch (read) {
         case FileRead::whole: return std::nullopt;
         case FileRead::too_large: return "too large, not shown";
         case FileRead::unreadable: break;
     }
-    return errno != 0 ? reason_of({errno, std::generic_category()}) : "cannot be read";
+    // A file that opened but cannot be read ends the run: a page without it would pass for the whole.
+    throw ReadFailure{host_path, file.why};
 }
 
 std::string identity(const std::string& host_path) {
@@ -240,15 +243,16 @@ Document finish(Interpreter& in) {
 
 }  // namespace
 
-FileRead read_display_bytes(std::istream& file, std::string& bytes) {
+FileRead read_display_bytes(pc::DosFile& file, std::string& bytes) {
     bytes.clear();
     std::array<char, 1 << 16> chunk{};
-    while (file.read(chunk.data(), chunk.size()) || file.gcount() > 0) {
-        const auto got = static_cast<std::size_t>(file.gcount());
-        if (bytes.size() + got > largest_display_file) return FileRead::too_large;
-        bytes.append(chunk.data(), got);
+    for (;;) {
+        const pc::ReadResult got = pc::dos_read(file, chunk.data(), chunk.size());
+        if (got.failed()) return FileRead::unreadable;
+        if (bytes.size() + got.num_bytes > largest_display_file) return FileRead::too_large;
+        bytes.append(chunk.data(), got.num_bytes);
+        if (got.num_bytes == 0) return FileRead::whole;
     }
-    return file.bad() ? FileRead::unreadable : FileRead::whole;
 }
 
 std::string shown_date(const pc::DateTime& now) {

@@ -4,13 +4,13 @@
 // between them. The renderers work from this alone.
 #include <cstddef>
 #include <cstdint>
-#include <istream>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "clock.h"
+#include "dos_file.h"
 #include "screen.h"
 
 namespace vx::view {
@@ -61,7 +61,14 @@ inline constexpr std::size_t largest_display_file = std::size_t{64} << 20;
 enum class FileRead { whole, unreadable, too_large };
 
 // Reads all of `file` into `bytes`, up to `largest_display_file` bytes.
-FileRead read_display_bytes(std::istream& file, std::string& bytes);
+FileRead read_display_bytes(pc::DosFile& file, std::string& bytes);
+
+// Thrown by the interpreters when a file named by a "%" line opened but could
+// not be read.
+struct ReadFailure {
+    std::string host_path;
+    std::string why;
+};
 
 // What the BBS puts in place of "@SYSDATE@" (MM/DD/YY) and "@SYSTIME@" (HH:MM).
 std::string shown_date(const pc::DateTime& now);

@@ -48,13 +48,15 @@ std::optional<std::string> read_display_file(const std::string& path) {
                      S_ISDIR(info.st_mode) ? "is a folder" : "not a plain file");
         return std::nullopt;
     }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        std::fprintf(stderr, "vornex-view: cannot open %s: %s\n", path.c_str(), std::strerror(errno));
+    pc::DosFile file;
+    if (!pc::host_open(file, path, pc::OpenMode::read)) {
+        std::fprintf(stderr, "vornex-view: cannot open %s: %s\n", path.c_str(), file.why.c_str());
         return std::nullopt;
     }
     std::string bytes;
-    switch (read_display_bytes(file, bytes)) {
+    const FileRead read = read_display_bytes(file, bytes);
+    pc::dos_close(file);
+    switch (read) {
         case FileRead::whole: return bytes;
         case FileRead::too_large:
             std::fprintf(stderr, "vornex-view: %s: larger than %zu MiB, not a display file\n", path.c_str(),
@@ -62,7 +64,7 @@ std::optional<std::string> read_display_file(const std::string& path) {
             return std::nullopt;
         case FileRead::unreadable: break;
     }
-    std::fprintf(stderr, "vornex-view: cannot read %s: %s\n", path.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "vornex-view: cannot read %s: %s\n", path.c_str(), file.why.c_str());
     return std::nullopt;
 }
 
@@ -121,7 +123,13 @@ int view_main(const ViewOptions& options) {
     const auto bytes = read_display_file(options.file);
     if (!bytes) return 1;
     const Readers readers = options.html ? Readers::public_page : Readers::sysop;
-    const Document doc = interpret_file(*bytes, options.file, pc::clock_now(), readers);
+    Document doc;
+    try {
+        doc = interpret_file(*bytes, options.file, pc::clock_now(), readers);
+    } catch (const ReadFailure& failure) {
+        std::fprintf(stderr, "vornex-view: cannot read %s: %s\n", failure.host_path.c_str(), failure.why.c_str());
+        return 1;
+    }
     // A note shown before a clear is gone from the screen; standard error keeps it.
     const auto tell_notes = [&doc] {
         for (const auto& note : doc.notes)
