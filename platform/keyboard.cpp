@@ -98,6 +98,10 @@ int read_key() {
             throw ScriptEnded("the program asked for a key after the script's last one, at " + bench->position());
         ScriptByte next = std::move(bench->keys.front());
         bench->keys.pop_front();
+        if (bench->reads.size() >= bench->reads_kept && !bench->reads.empty()) {
+            bench->reads.erase(bench->reads.begin());
+            ++bench->reads_dropped;
+        }
         bench->reads.push_back({std::move(next.key), pc_screen()});
         return next.byte;
     }

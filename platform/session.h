@@ -1,6 +1,7 @@
 #pragma once
 // Start and end of a program's run on this PC, and the test bench that
 // replaces the terminal, the keyboard, the clock and the speaker.
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <stdexcept>
@@ -77,6 +78,9 @@ struct TestBench {
     std::vector<Tone> tones;          // every tone sounded
     std::deque<ScriptByte> keys;      // key bytes still to be read
     std::vector<KeyRead> reads;       // one per key byte read, in order
+    // For scripts of thousands of keys: only the last this many reads are kept.
+    std::size_t reads_kept = SIZE_MAX;
+    std::size_t reads_dropped = 0;
     std::optional<DateTime> clock;    // the time the clock tells
     std::vector<std::string> children;  // programs started
     int child_status = 0;             // what every child returns

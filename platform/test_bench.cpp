@@ -72,7 +72,7 @@ void TestBench::type(std::string_view text) {
 }
 
 std::string TestBench::position() const {
-    const auto read = reads.size();
+    const auto read = reads_dropped + reads.size();
     const auto total = read + keys.size();
     std::string text = "key byte " + std::to_string(read) + " of " + std::to_string(total);
     if (!reads.empty()) text += " (" + reads.back().key + ")";

@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <string_view>
 
 #include "conference_table.h"
@@ -15,12 +16,16 @@ std::int32_t data_from = -1;  // the record `data` was last read from; -1 for no
 
 std::uint32_t offset_of(std::int32_t number) { return static_cast<std::uint32_t>(number) * sizeof(ConfigData); }
 
+// Record positions are 32 bits: a record that starts past them is none, and
+// its position would wrap onto a record near the start of the file.
+constexpr std::int32_t last_reachable = UINT32_MAX / sizeof(ConfigData);
+
 std::int32_t number_of(int pg, int rw) { return 10 * static_cast<std::int32_t>(pg) + rw - 1; }
 
 }  // namespace
 
 bool read_record(std::int32_t number) {
-    if (number < 0) return false;
+    if (number < 0 || number > last_reachable) return false;
     ConfigData record;
     pc::dos_seek(data_i, offset_of(number));
     // A remainder shorter than a record at the end of the file is no record.
@@ -36,7 +41,7 @@ bool read_record(std::int32_t number) {
 void write_record(std::int32_t number) {
     // `data` goes back only where it was read from: after a read that found no
     // record (the file shrank behind the table) it holds another conference.
-    if (number < 0 || number != data_from) return;
+    if (number < 0 || number > last_reachable || number != data_from) return;
     pc::dos_seek(data_o, offset_of(number));
     if (!pc::dos_write(data_o, std::string_view(reinterpret_cast<const char*>(&data), sizeof data))) write_lost = true;
 }

@@ -13,7 +13,9 @@ namespace vx::setup {
 namespace {
 
 struct Table {
-    std::int16_t page = 0;      // block of the screen's first record; always even
+    // Block of the screen's first record; always even. Wider than the 16 bits of
+    // old, so that every record a 32-bit position reaches has its screen.
+    std::int32_t page = 0;
     std::int16_t row = 1;       // screen row of the current record
     std::int16_t col = 1;       // table column of the marked cell
     std::int16_t scrlines = 0;  // records on the screen; 0: no current record
@@ -79,7 +81,7 @@ void move_right(Table& t) { move_col(t, +1); }
 
 void turn_page(Table& t, int blocks) {
     if (has_record(t)) putconfinfo(t.page, t.row);
-    t.page = static_cast<std::int16_t>(t.page + blocks);
+    t.page += blocks;
     t.row = 1;
     redraw(t);
     if (has_record(t)) getconfinfo(t.page, t.row);

@@ -480,6 +480,32 @@ TEST_F(TableTest, WideNumbersShiftTheirRowButNotTheCursor) {
     EXPECT_EQ(cursor_column_on(last_screen(), 2), 1);
 }
 
+TEST_F(TableTest, PagesPastThirtyTwoThousandBlocksAreReached) {
+    // Record 327,680 is the first of block 32,768, one past what 16 bits hold. Sparse, so it costs no disk.
+    constexpr std::int32_t far = 327'680;
+    dat("");
+    fs::resize_file(dir / "VORNEX.DAT", std::uintmax_t{far + 40} * sizeof(ConfigData));
+    {
+        std::fstream out(dir / "VORNEX.DAT", std::ios::binary | std::ios::in | std::ios::out);
+        for (const std::int32_t n : {far - 20, far, far + 20}) {
+            out.seekp(std::streamoff{n} * static_cast<std::streamoff>(sizeof(ConfigData)));
+            out << bytes_of(conference(n));
+        }
+    }
+    bench->reads_kept = 8;
+    for (std::int32_t page = 0; page < far / 10; page += 2) bench->press(pc::Key::pgdn);
+    bench->press("Up F1 PgDn PgUp PgUp Esc");
+    run();
+    // Numbers this wide shift the row: the name is found wherever it stands.
+    const auto shows = [this](std::size_t read, const char* name) {
+        return row_of(screen_at(read), 1).find(std::string("\xB3") + name + " ") != std::string::npos;
+    };
+    EXPECT_TRUE(shows(0, "CONF327680")) << row_of(screen_at(0), 1);
+    EXPECT_TRUE(shows(3, "CONF327700")) << "after PgDn: " << row_of(screen_at(3), 1);
+    EXPECT_TRUE(shows(7, "CONF327660")) << "after PgUp: " << row_of(screen_at(7), 1);
+    EXPECT_EQ(text_of(record(far + 19).NumberColor), "@X06") << "F1 painted the last row of the far screen";
+}
+
 TEST_F(TableTest, ControlBytesInTextsKeepTheirCells) {
     const struct {
         const char* name;
@@ -554,6 +580,20 @@ TEST_F(TableTest, RecordGoneFromTheFileIsNotWritten) {
     pc::dos_close(setup::data_o);
     EXPECT_EQ(file().size(), 5u * 99) << "record 4 copied to where record 5 was";
     EXPECT_EQ(file(), conferences(5));
+}
+
+TEST_F(TableTest, NoRecordPastTheLastThatA32BitPositionReaches) {
+    // Record 43,383,508 starts at 4,294,967,292; the next would start past 4 GiB, where
+    // a 32-bit position wraps to record 0. Sparse, so it costs no disk.
+    constexpr std::int32_t last = 43'383'508;
+    dat(bytes_of(conference(0)));
+    fs::resize_file(dir / "VORNEX.DAT", std::uintmax_t{last + 2} * sizeof(ConfigData));
+    ASSERT_TRUE(pc::dos_open(setup::data_i, "VORNEX.DAT", pc::OpenMode::read_write));
+    ASSERT_TRUE(pc::dos_open(setup::data_o, "VORNEX.DAT", pc::OpenMode::read_write));
+    EXPECT_TRUE(setup::read_record(last));
+    EXPECT_FALSE(setup::read_record(last + 1));
+    pc::dos_close(setup::data_i);
+    pc::dos_close(setup::data_o);
 }
 
 TEST_F(TableTest, WriteThatFailsAtTheCloseIsReported) {
