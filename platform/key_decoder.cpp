@@ -4,13 +4,13 @@
 
 namespace pc {
 
-const std::array<TerminalSequence, 47> terminal_sequences = {{
+const std::array<TerminalSequence, 48> terminal_sequences = {{
     {"\x1bOP", Key::f1},    {"\x1b[11~", Key::f1},  {"\x1b[[A", Key::f1},
     {"\x1bOQ", Key::f2},    {"\x1b[12~", Key::f2},  {"\x1b[[B", Key::f2},
     {"\x1bOR", Key::f3},    {"\x1b[13~", Key::f3},  {"\x1b[[C", Key::f3},
     {"\x1bOS", Key::f4},    {"\x1b[14~", Key::f4},  {"\x1b[[D", Key::f4},
     {"\x1b[15~", Key::f5},  {"\x1b[[E", Key::f5},   {"\x1b[17~", Key::f6},
-    {"\x1b[18~", Key::f7},  {"\x1b[19~", Key::f8},
+    {"\x1b[18~", Key::f7},  {"\x1b[19~", Key::f8},  {"\x1b[20~", Key::f9},
     {"\x1b[H", Key::home},  {"\x1bOH", Key::home},  {"\x1b[1~", Key::home},  {"\x1b[7~", Key::home},
     {"\x1b[F", Key::end},   {"\x1bOF", Key::end},   {"\x1b[4~", Key::end},   {"\x1b[8~", Key::end},
     {"\x1b[A", Key::up},    {"\x1bOA", Key::up},

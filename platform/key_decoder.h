@@ -16,7 +16,7 @@ struct TerminalSequence {
 };
 
 // xterm, VT220, rxvt, Linux console and tmux.
-extern const std::array<TerminalSequence, 47> terminal_sequences;
+extern const std::array<TerminalSequence, 48> terminal_sequences;
 
 // Keypad keys in application mode that are ordinary characters on a PC.
 struct KeypadCharacter {

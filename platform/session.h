@@ -86,7 +86,7 @@ struct TestBench {
     int child_status = 0;             // what every child returns
     std::vector<std::string> failures;  // lines noted for standard error
 
-    // Queues keys by name, separated by blanks: F1-F8, Home, End, Up, Down,
+    // Queues keys by name, separated by blanks: F1-F9, Home, End, Up, Down,
     // Left, Right, PgUp, PgDn, Ins, Del, Enter, Esc, Backspace, Tab, Space,
     // or a single character. An unknown name throws std::invalid_argument.
     void press(std::string_view names);

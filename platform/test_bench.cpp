@@ -24,9 +24,10 @@ struct NamedKey {
     Key key;
 };
 
-constexpr std::array<NamedKey, 18> extended_keys = {{
+constexpr std::array<NamedKey, 19> extended_keys = {{
     {"F1", Key::f1},     {"F2", Key::f2},       {"F3", Key::f3},     {"F4", Key::f4},     {"F5", Key::f5},
-    {"F6", Key::f6},     {"F7", Key::f7},       {"F8", Key::f8},     {"Home", Key::home}, {"Up", Key::up},
+    {"F6", Key::f6},     {"F7", Key::f7},       {"F8", Key::f8},     {"F9", Key::f9},     {"Home", Key::home},
+    {"Up", Key::up},
     {"PgUp", Key::pgup}, {"Left", Key::left},   {"Right", Key::right}, {"End", Key::end}, {"Down", Key::down},
     {"PgDn", Key::pgdn}, {"Ins", Key::insert},  {"Del", Key::del},
 }};

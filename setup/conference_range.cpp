@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include "conference_table.h"
 #include "console.h"
@@ -8,18 +9,33 @@
 
 namespace vx::setup {
 
+namespace {
+
+// Four digits up to conference 9,999; a bigger BBS gets room for its last number.
+int range_digits() {
+    const std::int32_t last = record_count() - 1;
+    return std::max(4, static_cast<int>(std::to_string(last).size()));
+}
+
+std::int32_t number_in(const std::string& field) {
+    // Leading blanks, a sign and the digits up to the first other character; no digits is 0.
+    return static_cast<std::int32_t>(std::strtol(field.c_str(), nullptr, 10));
+}
+
+}  // namespace
+
 Range ask_range(const char* label) {
-    char fconf[5] = "0";
-    char tconf[5] = "0";
+    const auto length = static_cast<std::size_t>(range_digits() + 1);
+    std::string fconf(length, '\0');
+    std::string tconf(length, '\0');
+    fconf[0] = tconf[0] = '0';
     color(light_grey, black);
     pc::cputs(label);
-    input(fconf, sizeof fconf, 0, 0);
+    input(fconf.data(), static_cast<int>(length), 0, 0);
     color(light_grey, black);
     pc::cputs(" to Conf#");
-    input(tconf, sizeof tconf, 0, 0);
-    // Leading blanks, a sign and the digits up to the first other character; no digits is 0.
-    return {static_cast<std::int32_t>(std::strtol(fconf, nullptr, 10)),
-            static_cast<std::int32_t>(std::strtol(tconf, nullptr, 10))};
+    input(tconf.data(), static_cast<int>(length), 0, 0);
+    return {number_in(fconf), number_in(tconf)};
 }
 
 void change_range(Range range, const std::function<void(ConfigData&)>& change) {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -24,18 +25,29 @@ std::int32_t number_of(int pg, int rw) { return 10 * static_cast<std::int32_t>(p
 
 }  // namespace
 
-bool read_record(std::int32_t number) {
+bool peek_record(std::int32_t number, ConfigData& into) {
     if (number < 0 || number > last_reachable) return false;
     ConfigData record;
     pc::dos_seek(data_i, offset_of(number));
     // A remainder shorter than a record at the end of the file is no record.
-    if (read_or_end_run(data_i, "VORNEX.DAT", &record, sizeof record) != sizeof record) {
+    if (read_or_end_run(data_i, "VORNEX.DAT", &record, sizeof record) != sizeof record) return false;
+    into = record;
+    return true;
+}
+
+bool read_record(std::int32_t number) {
+    if (!peek_record(number, data)) {
         data_from = -1;
         return false;
     }
-    data = record;
     data_from = number;
     return true;
+}
+
+std::int32_t record_count() {
+    const std::int64_t size = pc::dos_size(data_i);
+    if (size < 0) return 0;
+    return static_cast<std::int32_t>(std::min<std::int64_t>(size / static_cast<std::int64_t>(sizeof(ConfigData)), last_reachable + 1));
 }
 
 void write_record(std::int32_t number) {

@@ -79,6 +79,32 @@ void move_col(Table& t, int step) {
 void move_left(Table& t) { move_col(t, -1); }
 void move_right(Table& t) { move_col(t, +1); }
 
+std::int32_t current_number(const Table& t) { return 10 * static_cast<std::int32_t>(t.page) + t.row - 1; }
+
+// Home, End and F9 reach any record of the file, and move as the arrow keys
+// do: the record left is written, the working colour starts again.
+void move_to(Table& t, std::int32_t number) {
+    if (number < 0) return;
+    const std::int32_t page = number / 20 * 2;
+    const bool new_screen = !has_record(t) || page != t.page;
+    if (has_record(t)) {
+        put_chr(t.col, t.row);
+        putconfinfo(t.page, t.row);
+    }
+    plain_colour(t);
+    t.page = page;
+    t.row = static_cast<std::int16_t>(number % 20 + 1);
+    if (new_screen) redraw(t);
+    // The file may have shrunk behind the table.
+    t.row = std::min(t.row, std::max<std::int16_t>(t.scrlines, 1));
+    if (has_record(t)) getconfinfo(t.page, t.row);
+}
+void go_home(Table& t) {
+    if (record_count() > 0) move_to(t, 0);
+}
+void go_end(Table& t) { move_to(t, record_count() - 1); }
+void find(Table& t) { move_to(t, find_conference(has_record(t) ? current_number(t) : -1)); }
+
 void turn_page(Table& t, int blocks) {
     if (has_record(t)) putconfinfo(t.page, t.row);
     t.page += blocks;
@@ -122,6 +148,8 @@ constexpr KeyAction extended_actions[] = {
     {Key::f5, edit_boxes, true},  {Key::f6, paint_range, true},   {Key::f7, assign_netids, true},
     {Key::up, move_up, true},     {Key::pgup, page_up, false},    {Key::left, move_left, true},
     {Key::right, move_right, true}, {Key::down, move_down, true}, {Key::pgdn, page_down, false},
+    // Ours: keys that the DOS table left doing nothing.
+    {Key::home, go_home, false},  {Key::end, go_end, false},      {Key::f9, find, false},
 };
 
 void act(Table& t, void (*action)(Table&), bool needs_record) {

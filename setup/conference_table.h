@@ -30,6 +30,10 @@ void putconfinfo(int pg, int rw);
 // Reads record `number` into `data`; false, `data` untouched, when the file
 // holds no whole record there.
 bool read_record(std::int32_t number);
+// The same into `into`, with `data` and the record it came from left alone.
+bool peek_record(std::int32_t number, ConfigData& into);
+// Whole records in the file, a short remainder not counted.
+std::int32_t record_count();
 // Writes `data` back as record `number`, the record it was last read from;
 // anything else is left unwritten.
 void write_record(std::int32_t number);
@@ -39,12 +43,18 @@ void report_lost_writes();
 // key, as the screen gives way at once.
 void report_failed_close();
 
-// Row 21's range prompt: `label` then the first number, " to Conf#" then the last.
+// Row 21's range prompt: `label` then the first number, " to Conf#" then the
+// last; each field holds as many digits as the last record's number, at least four.
 struct Range {
     std::int32_t first, last;
 };
 Range ask_range(const char* label);
 // Reads, changes and writes back every record of the range that the file holds.
 void change_range(Range range, const std::function<void(ConfigData&)>& change);
+
+// F9's prompt on row 21 and its search from the record after `current` on
+// (-1: from the first): the record to go to, or -1 when the sysop left the
+// prompt with Esc or nothing matched, which the tone tells.
+std::int32_t find_conference(std::int32_t current);
 
 }  // namespace vx::setup

@@ -103,22 +103,22 @@ void repaint(const Field& f) {
 
 }  // namespace
 
-void input(char* info, int length, int upper, int show) {
-    Field f{info, length, upper, pc::wherex(), pc::wherey(), pc::wherex(), false,
+namespace {
+
+Field field_here(char* info, int length, int upper) {
+    return {info, length, upper, pc::wherex(), pc::wherey(), pc::wherex(), false,
             std::string(info, strnlen(info, static_cast<std::size_t>(length - 1)))};
-    pc::setcursortype(pc::CursorShape::normal);
-    if (show) {
-        color(light_red, black);
-        paint(f, shown_cells);
-        pc::gotoxy(f.xx, f.yy);
-        return;
-    }
+}
+
+// Edits until Enter, or until Esc when `esc_leaves`; whether Enter ended it.
+bool edit(Field& f, bool esc_leaves) {
     color(yellow, blue);
     paint(f, f.room());
     pc::gotoxy(f.xx, f.yy);
     int k = 0;
     do {
         k = pc::read_key();
+        if (esc_leaves && k == pc::esc_key) return false;
         if (k == 0)
             on_extended(f, pc::extended_key(pc::read_key()));
         else
@@ -128,6 +128,30 @@ void input(char* info, int length, int upper, int show) {
     } while (k != pc::enter_key);
     color(light_red, black);
     paint(f, f.room());
+    return true;
+}
+
+}  // namespace
+
+void input(char* info, int length, int upper, int show) {
+    Field f = field_here(info, length, upper);
+    pc::setcursortype(pc::CursorShape::normal);
+    if (show) {
+        color(light_red, black);
+        paint(f, shown_cells);
+        pc::gotoxy(f.xx, f.yy);
+        return;
+    }
+    edit(f, false);
+}
+
+bool input_or_esc(char* info, int length) {
+    const std::string before(info, strnlen(info, static_cast<std::size_t>(length - 1)));
+    Field f = field_here(info, length, 0);
+    pc::setcursortype(pc::CursorShape::normal);
+    if (edit(f, true)) return true;
+    std::memcpy(info, before.c_str(), before.size() + 1);
+    return false;
 }
 
 }  // namespace vx::setup

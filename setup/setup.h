@@ -16,6 +16,9 @@ void showmm();
 // The one field editor: edits `info` (a buffer of `length` bytes) in place on
 // the screen from the cursor on, until Enter; `show` only paints it.
 void input(char* info, int length, int upper, int show);
+// The same editor for prompts of our own, which Esc leaves: false then, with
+// `info` as it was.
+bool input_or_esc(char* info, int length);
 
 // The basic settings form; writes VORNEX.CFG. False when the file could not
 // be written, which the form has shown the sysop already and noted in `changes_lost`.

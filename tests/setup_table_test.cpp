@@ -506,6 +506,143 @@ TEST_F(TableTest, PagesPastThirtyTwoThousandBlocksAreReached) {
     EXPECT_EQ(text_of(record(far + 19).NumberColor), "@X06") << "F1 painted the last row of the far screen";
 }
 
+TEST_F(TableTest, HomeAndEndReachTheFirstAndLastConference) {
+    const struct {
+        int records;
+        const char* keys;
+        int first_shown, row, col;
+        bool left_painted;  // record 0 was painted before the move
+    } cases[] = {
+        {45, "Right Right F2 End", 40, 5, 3, true},
+        {45, "End Home", 0, 1, 1, false},
+        {45, "PgDn Down End Up Home", 0, 1, 1, false},
+        {40, "PgDn PgDn End", 20, 20, 1, false},  // from the screen past the last record
+        {7, "Right F2 End", 0, 7, 2, true},       // on the screen already
+        {0, "End Home", -1, 0, 0, false},
+    };
+    for (const auto& test : cases) {
+        dat(conferences(test.records));
+        bench = &pc::start_test();
+        bench->press(test.keys);
+        // The colour starts again at 7 on 0: F2 gives 8, not the 9 it would go on to.
+        bench->press("F2 Esc");
+        run();
+        const pc::Screen& s = last_screen();
+        EXPECT_EQ(cursor_row_on(s), test.row) << test.keys;
+        if (test.records == 0) continue;
+        EXPECT_EQ(name_on(s, 1), "CONF" + std::to_string(test.first_shown)) << test.keys;
+        EXPECT_EQ(cursor_column_on(s, test.row), test.col) << test.keys;
+        const auto painted = [&](int n) {
+            const ConfigData r = record(n);
+            const ColourCode* fields[] = {&r.NumberColor, &r.NameColor, &r.DescColor};
+            return code(*fields[test.col - 1]);
+        };
+        EXPECT_EQ(painted(test.first_shown + test.row - 1), "@X08") << test.keys;
+        // The record left behind is written first, as an arrow key writes it.
+        if (test.left_painted) {
+            EXPECT_EQ(painted(0), "@X08") << test.keys;
+        }
+    }
+}
+
+TEST_F(TableTest, FindGoesToANumberOrTheNextText) {
+    std::string bytes = conferences(45);
+    bytes.replace(30 * 99, 99, bytes_of(make_record(30, "CONF30", "Ham Radio talk")));
+    bytes.replace(7 * 99, 99, bytes_of(make_record(7, "CONF7", "", "FidoNet")));
+    const struct {
+        const char* keys;  // before F9
+        const char* typed;
+        int first_shown, row;
+    } cases[] = {
+        {"", "42\r", 40, 3},
+        {"", "99999999999\r", 40, 5},  // past the end: the last conference
+        {"", " radio \r", 20, 11},     // description, any case, blanks around it dropped
+        {"", "fido\r", 0, 8},          // NetId
+        {"Down", "conf1\r", 0, 11},    // the next one after the current, not the first
+        {"End", "conf1\r", 0, 2},      // round past the end
+    };
+    for (const auto& test : cases) {
+        dat(bytes);
+        bench = &pc::start_test();
+        bench->press(test.keys);
+        bench->press("Right F2 F9");
+        bench->type(test.typed);
+        bench->press("F2 Esc");
+        run();
+        const pc::Screen& s = last_screen();
+        EXPECT_EQ(name_on(s, 1), "CONF" + std::to_string(test.first_shown)) << test.typed;
+        EXPECT_EQ(cursor_row_on(s), test.row) << test.typed;
+        EXPECT_EQ(cursor_column_on(s, test.row), 2) << test.typed;
+        EXPECT_EQ(row_of(s, 21), std::string(80, ' ')) << test.typed;
+        EXPECT_EQ(code(record(test.first_shown + test.row - 1).NameColor), "@X08") << test.typed;
+        EXPECT_TRUE(bench->tones.empty()) << test.typed;
+    }
+
+    // The prompt, and what it leaves when nothing is found or Esc is pressed:
+    // the table as it was, the colour too (F2 goes on to 9).
+    const struct {
+        const char* typed;
+        std::size_t tones;
+    } stays[] = {{"no such text\r", 1}, {"42\x1b", 0}};
+    for (const auto& test : stays) {
+        dat(bytes);
+        bench = &pc::start_test();
+        bench->press("Down Right F2 F9");
+        bench->type(test.typed);
+        bench->press("F2 Esc");
+        run();
+        const pc::Screen& prompt = screen_at(8 + 2);
+        EXPECT_EQ(row_of(prompt, 21).substr(0, 36), " Find Conference     Number or text:");
+        EXPECT_EQ(pc::cell_at(prompt, 2, 21).attr, 0x1F);
+        EXPECT_EQ(pc::cell_at(prompt, 20, 21).attr, 0x07);
+        EXPECT_EQ(pc::cell_at(prompt, 37, 21).attr, 0x1E);
+        EXPECT_EQ(bench->tones.size(), test.tones) << test.typed;
+        EXPECT_EQ(cursor_row_on(last_screen()), 2) << test.typed;
+        EXPECT_EQ(row_of(last_screen(), 21), std::string(80, ' ')) << test.typed;
+        EXPECT_EQ(code(record(1).NameColor), "@X09") << test.typed;
+        EXPECT_EQ(code(record(0).NameColor), "@X07") << test.typed;
+    }
+}
+
+TEST_F(TableTest, RangeFieldsHoldTheLastConferenceNumber) {
+    const struct {
+        int records;
+        const char* typed;
+        int first, last;  // painted
+        const char* prompt;  // row 21 while the second number is edited
+    } cases[] = {
+        {45, "1\r2\r", 1, 2, " Current Color      Paint from Conf#1    to Conf#"},
+        {10000, "9998\r99999\r", 9998, 9999, " Current Color      Paint from Conf#9998 to Conf#"},
+        {10001, "10000\r10000\r", 10000, 10000, " Current Color      Paint from Conf#10000 to Conf#"},
+        {20000, "19990\r19999\r", 19990, 19999, " Current Color      Paint from Conf#19990 to Conf#"},
+    };
+    for (const auto& test : cases) {
+        dat(conferences(test.records));
+        bench = &pc::start_test();
+        bench->press("F2 F6");
+        bench->type(test.typed);
+        bench->press("Esc");
+        run();
+        const std::string prompt = test.prompt;
+        const auto editing = std::find_if(bench->reads.begin(), bench->reads.end(), [&](const pc::KeyRead& read) {
+            return row_of(read.screen, 21).find("to Conf#") != std::string::npos;
+        });
+        ASSERT_NE(editing, bench->reads.end()) << test.records;
+        EXPECT_EQ(row_of(editing->screen, 21).substr(0, prompt.size()), prompt) << test.records;
+        // The second field starts right after " to Conf#", and is as wide as the first.
+        const int second = static_cast<int>(prompt.size()) + 1;
+        const int width = test.records > 10000 ? 5 : 4;
+        EXPECT_EQ(pc::cell_at(editing->screen, second, 21).attr, 0x1E) << test.records;
+        EXPECT_EQ(pc::cell_at(editing->screen, second + width - 1, 21).attr, 0x1E) << test.records;
+        EXPECT_EQ(pc::cell_at(editing->screen, second + width, 21).attr, 0x07) << test.records;
+        for (const int n : {test.first - 1, test.first, test.last, test.last + 1}) {
+            if (n < 1 || n >= test.records) continue;
+            const bool painted = n >= test.first && n <= test.last;
+            EXPECT_EQ(code(record(n).NumberColor), painted ? "@X08" : "@X07") << test.records << " " << n;
+        }
+    }
+}
+
 TEST_F(TableTest, ControlBytesInTextsKeepTheirCells) {
     const struct {
         const char* name;
