@@ -503,7 +503,11 @@ TEST_F(TableTest, PagesPastThirtyTwoThousandBlocksAreReached) {
     EXPECT_TRUE(shows(0, "CONF327680")) << row_of(screen_at(0), 1);
     EXPECT_TRUE(shows(3, "CONF327700")) << "after PgDn: " << row_of(screen_at(3), 1);
     EXPECT_TRUE(shows(7, "CONF327660")) << "after PgUp: " << row_of(screen_at(7), 1);
-    EXPECT_EQ(text_of(record(far + 19).NumberColor), "@X06") << "F1 painted the last row of the far screen";
+    ConfigData painted{};
+    std::ifstream in(dir / "VORNEX.DAT", std::ios::binary);
+    in.seekg(std::streamoff{far + 19} * static_cast<std::streamoff>(sizeof(ConfigData)));
+    ASSERT_TRUE(in.read(reinterpret_cast<char*>(&painted), sizeof painted));
+    EXPECT_EQ(text_of(painted.NumberColor), "@X06") << "F1 painted the last row of the far screen";
 }
 
 TEST_F(TableTest, HomeAndEndReachTheFirstAndLastConference) {
