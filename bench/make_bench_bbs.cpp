@@ -91,6 +91,15 @@ std::string lower(std::string text) {
     return text;
 }
 
+// A file name such as B12.LST, appended piece by piece: GCC 12 at -O3 warns
+// falsely (-Wrestrict) on a one-letter literal + a string.
+std::string numbered_file(char letter, int n, const char* extension = ".LST") {
+    std::string name(1, letter);
+    name += std::to_string(n);
+    name += extension;
+    return name;
+}
+
 // Every list in BBS\LISTS: a bulletin and a directory list per conference,
 // a door list for one in five.
 void write_one_folder_lists(const fs::path& drive, int conferences, bool lower_case, bool some_missing) {
@@ -99,11 +108,10 @@ void write_one_folder_lists(const fs::path& drive, int conferences, bool lower_c
     std::string cnames = cnames_start();
     const auto on_disk = [&](const std::string& name) { return drive / (folder + (lower_case ? lower(name) : name)); };
     for (int n = 0; n < conferences; ++n) {
-        const std::string blt = "B" + std::to_string(n) + ".LST", dir = "D" + std::to_string(n) + ".LST";
-        const std::string door = "R" + std::to_string(n - n % 5) + ".LST";
+        const std::string blt = numbered_file('B', n), dir = numbered_file('D', n), door = numbered_file('R', n - n % 5);
         const bool door_missing = some_missing && n % 11 == 10;
         put_conference(cnames, n, {"C:\\BBS\\LISTS\\" + blt, "C:\\BBS\\LISTS\\" + dir,
-                                   "C:\\BBS\\LISTS\\" + (door_missing ? "X" + std::to_string(n) + ".DOR" : door)});
+                                   "C:\\BBS\\LISTS\\" + (door_missing ? numbered_file('X', n, ".DOR") : door)});
         write_file(on_disk(blt), bulletins(n % 60));
         write_file(on_disk(dir), directories(n % 40, n % 2 == 0, n % 5 == 0));
         if (n % 5 == 0) write_file(on_disk(door), doors(n % 30, n));

@@ -1,6 +1,8 @@
-// Writes the sample BBS: a drive C: folder with CNAMES.@@@, its bulletin,
-// directory and door lists, and a VORNEX folder with the settings and the
-// descriptions a sysop entered earlier. The same bytes every time.
+// Writes the sample BBS: a drive C: folder with CNAMES.@@@ where the setup
+// form looks for it first, its bulletin, directory and door lists, a VORNEX
+// folder with the settings and the descriptions a sysop entered earlier, and
+// a FIRST folder for a first run that takes the form's defaults. The same
+// bytes every time.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -94,7 +96,7 @@ void write_cnames(const fs::path& drive) {
         std::memcpy(record + 482, conf.directories, std::strlen(conf.directories));
         bytes.append(record, sizeof record);
     }
-    write_file(drive / "PCB" / "CNAMES.@@@", bytes);
+    write_file(drive / "PCB" / "MAIN" / "CNAMES.@@@", bytes);
 }
 
 void write_lists(const fs::path& drive) {
@@ -116,7 +118,7 @@ void write_lists(const fs::path& drive) {
 
 void write_settings(const fs::path& drive) {
     vx::ConfigFile config{};
-    put(config.CnamesAtLoc, "C:\\PCB\\CNAMES.@@@");
+    put(config.CnamesAtLoc, "C:\\PCB\\MAIN\\CNAMES.@@@");
     put(config.BBSName, "THE VORNEX DEMO BBS");
     put(config.CNFNLoc, "C:\\PCB\\GEN\\CNFN");
     put(config.TopFile, "C:\\PCB\\GEN\\CNFNTOP");
@@ -156,7 +158,8 @@ void write_settings(const fs::path& drive) {
 constexpr const char* usage = "Usage: make-sample-bbs FOLDER\n";
 constexpr const char* summary =
     "Writes a sample BBS into FOLDER, a new or empty folder that becomes its drive C:\n"
-    "CNAMES.@@@ and its lists under PCB, the settings and descriptions under VORNEX.\n";
+    "CNAMES.@@@ and its lists under PCB, the settings and descriptions under VORNEX,\n"
+    "and FIRST, a folder for a first run of vornex-setup with the top and bottom files.\n";
 
 // The sample's CNAMES.@@@ and VORNEX.CFG would overwrite a real BBS's: only a
 // folder with nothing in it takes one.
@@ -192,6 +195,9 @@ int main(int argc, char** argv) {
         write_lists(drive);
         write_file(drive / "PCB/GEN/CNFNTOP", "@CLS@Welcome to the conference menu!\r\n");
         write_file(drive / "PCB/GEN/CNFNBOT", "Type J and a number to join a conference.\r\n");
+        // The top and bottom files that the form offers in the folder it starts in.
+        write_file(drive / "FIRST/HEADER.MSG", "@CLS@Welcome to the conference menu!\r\n");
+        write_file(drive / "FIRST/FOOTER.MSG", "Type J and a number to join a conference.\r\n");
         write_settings(drive);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make-sample-bbs: %s\n", error.what());

@@ -135,10 +135,12 @@ std::string program_path(std::string_view name) {
         return {};
     }
     if (name.empty() || name.find('/') != std::string_view::npos) {
-        last_failure = "\"" + std::string(name) + "\" is no program name";
+        last_failure = std::string("\"").append(name).append("\" is no program name");
         return {};
     }
-    std::string path = folder + std::string(name);
+    // Appended rather than added: GCC 12 at -O3 warns falsely (-Wrestrict) on folder + string.
+    std::string path = folder;
+    path += name;
     if (access(path.c_str(), X_OK) != 0) {
         last_failure = path + ": " + std::strerror(errno);
         return {};

@@ -37,9 +37,10 @@ cat <<END
 
 That was the menu that the sample BBS's callers would see. The sample is in
   $demo/c
-mapped as drive C: by VORNEX_DRIVE_C. gleantor scanned its C:\\PCB\\CNAMES.@@@
-into VORNEX.DAT and reported C:\\PCB\\SHARE\\MISSING.LST, a list that is missing
-on purpose; vornex wrote the menu to C:\\PCB\\GEN\\CNFN; vornex-view showed it.
+mapped as drive C: by VORNEX_DRIVE_C. gleantor scanned its
+C:\\PCB\\MAIN\\CNAMES.@@@ into VORNEX.DAT and reported C:\\PCB\\SHARE\\MISSING.LST,
+a list that is missing on purpose; vornex wrote the menu to C:\\PCB\\GEN\\CNFN;
+vornex-view showed it.
 To run each program again by hand:
   cd $demo/c/VORNEX
   export VORNEX_DRIVE_C=\$(dirname "\$PWD")

@@ -4,6 +4,12 @@
 #            headers and terminfo
 #   tests    the development build and its tests (make, make test): the
 #            release's needs, GoogleTest and tmux
+#   deb      the Debian package (make deb): the release's needs, dpkg-dev
+#            (dpkg-shlibdeps, dpkg-buildflags), file and lintian
+#   builds   every build CI answers for (make check-builds): the release's
+#            needs, clang and dpkg-dev
+#   checks   CI's checks of the installed programs: man-db for man -l and
+#            systemd for systemd-analyze
 # --browser (CI only) adds chromium for the web page's test; --missing only
 # prints what is missing and installs nothing. Packages come from apt-get,
 # and only when run as root; otherwise the missing ones are named.
@@ -13,10 +19,10 @@ browser=
 list_only=
 for arg in "$@"; do
     case $arg in
-    release | tests) purpose=$arg ;;
+    release | tests | deb | builds | checks) purpose=$arg ;;
     --browser) browser=yes ;;
     --missing) list_only=yes ;;
-    *) echo "usage: scripts/deps.sh [release|tests] [--browser] [--missing]" >&2; exit 2 ;;
+    *) echo "usage: scripts/deps.sh [release|tests|deb|builds|checks] [--browser] [--missing]" >&2; exit 2 ;;
     esac
 done
 need=()
@@ -24,10 +30,25 @@ command -v cmake >/dev/null || need+=(cmake)
 command -v g++ >/dev/null || need+=(g++)
 [ -f /usr/include/ncursesw/curses.h ] || need+=(libncurses-dev)
 [ -d /usr/share/terminfo ] || [ -d /lib/terminfo ] || need+=(ncurses-base)
-if [ "$purpose" = tests ]; then
+case $purpose in
+tests)
     [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
     command -v tmux >/dev/null || need+=(tmux)
-fi
+    ;;
+deb)
+    command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
+    command -v file >/dev/null || need+=(file)
+    command -v lintian >/dev/null || need+=(lintian)
+    ;;
+builds)
+    command -v clang++ >/dev/null || need+=(clang)
+    command -v dpkg-buildflags >/dev/null || need+=(dpkg-dev)
+    ;;
+checks)
+    command -v man >/dev/null || need+=(man-db)
+    command -v systemd-analyze >/dev/null || need+=(systemd)
+    ;;
+esac
 # A browser is never needed by `make` on a sysop's machine.
 [ -n "$browser" ] && ! command -v chromium >/dev/null && optional=chromium
 if [ -n "$list_only" ]; then

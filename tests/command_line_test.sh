@@ -69,7 +69,7 @@ check "make-sample-bbs over files: status" same "$?" 1
 check "make-sample-bbs over files: nothing written" same "$(ls -A)" "CNAMES.@@@"
 "$bin/make-sample-bbs" -- -c
 check "make-sample-bbs -- -c status" same "$?" 0
-check "make-sample-bbs -- -c writes the sample there" same "$(ls -- -c)" $'PCB\nVORNEX'
+check "make-sample-bbs -- -c writes the sample there" same "$(ls -- -c)" $'FIRST\nPCB\nVORNEX'
 cd "$work/c/VORNEX"
 
 # Nothing at all is written in a folder without data files either.

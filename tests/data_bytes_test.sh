@@ -14,7 +14,7 @@ export VORNEX_DRIVE_C="$work/c"
 cd "$work/c/VORNEX" || exit 1
 
 # A list path in CNAMES.@@@: the scan's line for standard error.
-cnames="$work/c/PCB/CNAMES.@@@"
+cnames="$work/c/PCB/MAIN/CNAMES.@@@"
 offset=$(LC_ALL=C grep -obaF 'C:\PCB\MAIN\DOORS.LST' "$cnames" | head -1 | cut -d: -f1)
 printf 'C:\\PCB\\%s\0' "$sequence" | dd of="$cnames" bs=1 seek="$offset" conv=notrunc status=none
 "$bin/gleantor" -q </dev/null >"$work/out" 2>"$work/err"

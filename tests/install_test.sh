@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# What `make install` puts in place: the programs, stripped, and a man page for each.
+# What `make install` puts in place: the programs, stripped, a man page for
+# each, and the README, copyright, changelog and nightly units as documents.
 set -u
 build=$1
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/vornex-install.XXXXXX")
@@ -15,10 +16,14 @@ for program in $programs; do
     readelf -S "$binary" | grep -q '\.debug_' && { echo "FAILED: $program not stripped"; failed=1; }
 done
 for page in vornex gleantor vornex-setup vornex-view; do
-    file="$prefix/share/man/man1/$page.1"
+    file="$prefix/share/man/man1/$page.1.gz"
     [ -f "$file" ] || { echo "FAILED: no man page for $page"; failed=1; continue; }
     command -v groff >/dev/null || continue  # the pages' syntax is checked where groff is
-    warnings=$(LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z "$file" 2>&1)
+    warnings=$(gzip -dc "$file" | LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z 2>&1)
     [ -z "$warnings" ] || { echo "FAILED: man page of $page: $warnings"; failed=1; }
+done
+for doc in README.md copyright changelog.gz examples/vornex-nightly@.service examples/vornex-nightly@.timer \
+    examples/vornex.env; do
+    [ -f "$prefix/share/doc/vornex/$doc" ] || { echo "FAILED: $doc not installed"; failed=1; }
 done
 [ "$failed" -eq 0 ]

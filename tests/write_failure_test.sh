@@ -41,7 +41,7 @@ check "gleantor's closed standard output message" same "${err##*$'\n'}" "gleanto
 # 2 KiB of VORNEX.DAT hold 20 records; the scan needs more.
 write_cnames() {  # CNAMES.@@@ of n conferences without list files
     local n=$1
-    { printf '\x24\x02'; head -c $((548 * n)) /dev/zero; } >"$work/c/PCB/CNAMES.@@@"
+    { printf '\x24\x02'; head -c $((548 * n)) /dev/zero; } >"$work/c/PCB/MAIN/CNAMES.@@@"
 }
 write_cnames 100
 rm -f VORNEX.DAT

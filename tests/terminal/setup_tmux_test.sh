@@ -29,8 +29,8 @@ wait_for "[ B A S I C    S E T U P ]"
 check "header default in the current folder" eventually row_has 15 "Top %filespec: C:\\FRESH\\HEADER.MSG"
 check "field being edited in yellow on blue" wait_cell 6 30 "11 4 0 C"
 check "other fields in light red on black" wait_cell 9 30 "9 0 0 C"
-keys 'C:\PCB\CNAMES.@@@' DC DC DC DC DC Enter
-wait_for "CNAMES.@@@ File: C:\\PCB\\CNAMES.@@@ "
+keys Enter
+wait_for "CNAMES.@@@ File: C:\\PCB\\MAIN\\CNAMES.@@@ "
 check "a field done is light red on black" wait_cell 6 30 "9 0 0 C"
 keys Enter 'My Board' Enter Enter Enter Enter
 wait_for "ESC=Quit & Save"

@@ -208,7 +208,7 @@ run_fresh "cd $work/c/VORNEX && $bin/gleantor 2>$work/err; echo \$? >$work/rc"
 wait_for "Error opening: C:\\PCB\\SHARE"
 wait_file "$work/rc"
 check "scanner exit status" same "$(cat "$work/rc")" 0
-check "scanner path line" eventually row_is 2 "│ VORNEX reading C:\\PCB\\CNAMES.@@@                                           │ █"
+check "scanner path line" eventually row_is 2 "│ VORNEX reading C:\\PCB\\MAIN\\CNAMES.@@@                                      │ █"
 check "scanner last conference" eventually row_is 5 "│  11       │ OS/2 USERS                 │   2       │   4       │   0       │ █"
 check "scanner totals" eventually row_is 7 "│           │ *TOTALS*                   │  30       │  80       │  11       │ █"
 check "missing list reported" eventually row_is 15 "Error opening: C:\\PCB\\SHARE\\MISSING.LST"
