@@ -19,8 +19,20 @@ for package in tmux libgtest-dev; do
     [[ "$release" != *" $package "* ]] || fail "release asks for the tests' $package: $release"
 done
 [[ "$tests" == *" tmux "* ]] || fail "tests do not ask for tmux: $tests"
+deb=" $(missing deb) "
+for package in cmake dpkg-dev lintian; do
+    [[ "$deb" == *" $package "* ]] || fail "deb does not ask for $package: $deb"
+done
+[[ "$deb" != *" tmux "* ]] || fail "deb asks for the tests' tmux: $deb"
 
 # The release preset configures where GoogleTest cannot be found.
 (cd "$source_dir" && cmake --preset release -B "$work/build" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON) \
     >"$work/log" 2>&1 || { fail "release configure without GoogleTest"; cat "$work/log"; }
+# A sysop's compiler may warn where ours does not: only the dev build stops at a warning.
+werror() { grep -c -- '-Werror ' "$1/compile_commands.json"; }
+[ "$(werror "$work/build")" -eq 0 ] || fail "the release build treats warnings as errors"
+(cd "$source_dir" && cmake -S . -B "$work/plain" -DBUILD_TESTING=OFF) >"$work/log" 2>&1 || fail "plain configure"
+[ "$(werror "$work/plain")" -eq 0 ] || fail "a plain cmake treats warnings as errors"
+(cd "$source_dir" && cmake --preset dev -B "$work/dev" -DBUILD_TESTING=OFF) >"$work/log" 2>&1 || fail "dev configure"
+[ "$(werror "$work/dev")" -gt 0 ] || fail "the dev build lets warnings through"
 [ "$failed" -eq 0 ]
