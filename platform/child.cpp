@@ -135,12 +135,11 @@ std::string program_path(std::string_view name) {
         return {};
     }
     if (name.empty() || name.find('/') != std::string_view::npos) {
+        // Appended rather than added: GCC 12 at -O3 warns falsely (-Wrestrict) on "\"" + string.
         last_failure = std::string("\"").append(name).append("\" is no program name");
         return {};
     }
-    // Appended rather than added: GCC 12 at -O3 warns falsely (-Wrestrict) on folder + string.
-    std::string path = folder;
-    path += name;
+    std::string path = folder + std::string(name);
     if (access(path.c_str(), X_OK) != 0) {
         last_failure = path + ": " + std::strerror(errno);
         return {};
