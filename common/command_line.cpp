@@ -1,8 +1,11 @@
 #include "command_line.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #ifndef VORNEX_VERSION
 #define VORNEX_VERSION "0.0"
@@ -24,11 +27,45 @@ bool is_quiet(const ProgramInfo& info, std::string_view arg) {
     return info.takes_quiet && (arg == "-q" || arg == "--quiet");
 }
 
+std::string usage_options(const ProgramInfo& info) {
+    return std::string(info.takes_quiet ? " [-q|--quiet]" : "") + (info.takes_wait ? " [--wait SECONDS]" : "");
+}
+
 int print_help(const ProgramInfo& info) {
-    std::printf("Usage: %s%s\n%s\n", info.name, info.takes_quiet ? " [-q|--quiet]" : "", info.summary);
+    std::printf("Usage: %s%s\n%s\n", info.name, usage_options(info).c_str(), info.summary);
     if (info.takes_quiet) std::printf("  -q, --quiet  write nothing to standard output unless the run fails\n");
+    if (info.takes_wait)
+        std::printf("  --wait SECONDS  wait up to SECONDS for another program to finish with the files\n"
+                    "               (status 75 when they are still in use)\n");
     std::printf("  --help       show this help\n  --version    show the version\n");
     return printed(info);
+}
+
+// "120" of "--wait 120" or "--wait=120": whole seconds, no sign, no more than a day.
+bool wait_value(std::string_view text, int& seconds) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    return !text.empty() && error == std::errc{} && end == text.data() + text.size() && seconds >= 0 &&
+           seconds <= longest_wait;
+}
+
+// The arguments as options, with --wait's value taken along; the first that
+// is no option of the program, or nullptr.
+const char* split_options(int argc, char** argv, const ProgramInfo& info, std::vector<std::string_view>& options,
+                          Options& parsed) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (info.takes_wait && arg.starts_with("--wait=")) {
+            if (!wait_value(arg.substr(7), parsed.wait_seconds)) return argv[i];
+        } else if (info.takes_wait && arg == "--wait") {
+            if (i + 1 >= argc || !wait_value(argv[i + 1], parsed.wait_seconds)) return argv[i];
+            ++i;
+        } else if (arg == "--help" || arg == "--version" || is_quiet(info, arg)) {
+            options.push_back(arg);
+        } else {
+            return argv[i];
+        }
+    }
+    return nullptr;
 }
 
 int print_version(const ProgramInfo& info) {
@@ -39,21 +76,25 @@ int print_version(const ProgramInfo& info) {
 }  // namespace
 
 int parse_arguments(int argc, char** argv, const ProgramInfo& info, Options& options) {
-    char** const first = argv + 1;
-    char** const end = argv + argc;
     // Every argument is checked before any is obeyed: "--help -x" is as much
     // a mistyped command as "-x --help".
-    const auto is_known = [&](std::string_view arg) { return arg == "--help" || arg == "--version" || is_quiet(info, arg); };
-    if (char** bad = std::find_if_not(first, end, is_known); bad != end) {
-        std::fprintf(stderr, "%s: unknown argument '%s'\nUsage: %s%s\n", info.name, *bad, info.name,
-                     info.takes_quiet ? " [-q|--quiet] [--help] [--version]" : " [--help] [--version]");
+    std::vector<std::string_view> given;
+    Options parsed;
+    if (const char* bad = split_options(argc, argv, info, given, parsed)) {
+        const std::string_view arg = bad;
+        if (arg.starts_with("--wait"))
+            std::fprintf(stderr, "%s: --wait takes a number of seconds from 0 to %d\n", info.name, longest_wait);
+        else
+            std::fprintf(stderr, "%s: unknown argument '%s'\n", info.name, bad);
+        std::fprintf(stderr, "Usage: %s%s [--help] [--version]\n", info.name, usage_options(info).c_str());
         return 2;
     }
     // The first of --help and --version is the one answered.
     const auto is_request = [](std::string_view arg) { return arg == "--help" || arg == "--version"; };
-    if (char** request = std::find_if(first, end, is_request); request != end)
-        return std::string_view(*request) == "--help" ? print_help(info) : print_version(info);
-    options.quiet = std::any_of(first, end, [&](std::string_view arg) { return is_quiet(info, arg); });
+    if (auto request = std::find_if(given.begin(), given.end(), is_request); request != given.end())
+        return *request == "--help" ? print_help(info) : print_version(info);
+    parsed.quiet = std::any_of(given.begin(), given.end(), [&](std::string_view arg) { return is_quiet(info, arg); });
+    options = parsed;
     return -1;
 }
 

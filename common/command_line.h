@@ -1,5 +1,6 @@
 #pragma once
-// The programs' few options: --help and --version for all, -q for the batch programs.
+// The programs' few options: --help and --version for all, -q for the batch
+// programs, --wait SECONDS for the scanner.
 
 namespace vx {
 
@@ -7,16 +8,22 @@ struct ProgramInfo {
     const char* name;       // "vornex"
     const char* summary;    // one line: what the program does
     bool takes_quiet;       // -q/--quiet is an option of this program
+    bool takes_wait;        // --wait SECONDS (or --wait=SECONDS) is one
 };
+
+// The longest wait --wait takes: a day.
+inline constexpr int longest_wait = 86400;
 
 struct Options {
     bool quiet = false;
+    int wait_seconds = 0;  // how long to wait for the data files to be free
 };
 
 // Parses the arguments before anything else is touched. Returns -1 when the
 // program is to run, else the exit status: 0 after --help or --version,
 // 2 after a usage line on standard error when any argument is not an option
-// of the program (the others are then not obeyed).
+// of the program, or --wait lacks a number of seconds from 0 to a day (the
+// others are then not obeyed).
 int parse_arguments(int argc, char** argv, const ProgramInfo& info, Options& options);
 
 }  // namespace vx

@@ -25,6 +25,7 @@ std::string raw;          // terminal bytes not decoded yet
 constexpr int resized = -3;
 
 int next_raw_byte(int timeout_ms) {
+    if (detail::signal_waits_for_save()) return -2;
     if (detail::run_state().terminal) return terminal::read_byte(timeout_ms);
     // Without a terminal the keys come from standard input, if anything.
     for (;;) {
@@ -32,6 +33,7 @@ int next_raw_byte(int timeout_ms) {
         if (timeout_ms >= 0) {
             const int ready = poll(&waiting, 1, timeout_ms);
             if (ready == 0) return -1;
+            if (ready < 0 && errno == EINTR && detail::signal_waits_for_save()) return -2;
             if (ready < 0 && errno == EINTR) continue;
         }
         unsigned char byte = 0;
@@ -110,6 +112,22 @@ int read_key() {
     const int key = pending.front();
     pending.pop_front();
     return key;
+}
+
+bool key_ready(int timeout_ms) {
+    if (TestBench* bench = test_bench()) {
+        if (bench->keys.empty())
+            throw ScriptEnded("the program waited for a key after the script's last one, at " + bench->position());
+        return true;
+    }
+    if (!pending.empty() || !raw.empty()) return true;
+    show_screen();
+    const int byte = next_raw_byte(timeout_ms);
+    if (byte == -2) detail::end_run_without_input();
+    if (byte == resized) show_screen();
+    if (byte < 0) return false;
+    raw += static_cast<char>(byte);
+    return true;
 }
 
 int read_key_echo() {

@@ -23,6 +23,9 @@ inline constexpr int esc_key = 27;
 // as 0 and then, on the next call, its PC code. Input that has ended ends
 // the run with status 1.
 int read_key();
+// Whether a key is there to read, waiting up to `timeout_ms` for one. On the
+// test bench, whether its script has one left; none left ends the script.
+bool key_ready(int timeout_ms);
 // The same, echoing an ordinary key at the cursor.
 int read_key_echo();
 

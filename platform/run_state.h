@@ -48,6 +48,17 @@ void drop_typed_keys();
 // standard error, exit status 1.
 [[noreturn]] void end_run_without_input();
 
+// A hangup or SIGTERM while an editor's save is set: held for the next key
+// read (true), which then saves and ends the run by that signal.
+bool hold_signal_for_save(int sig);
+bool signal_waits_for_save();
+int signal_held_for_save();
+// Runs the editor's save, once; nothing when none is set.
+void run_save_before_end();
+// Ends the process by `sig` as its handler would have: the child, the
+// temporary files and the terminal seen to first.
+[[noreturn]] void end_by_signal(int sig);
+
 // Removes the temporary file of every replacement in progress; async-signal-safe.
 void remove_temporary_files();
 

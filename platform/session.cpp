@@ -11,6 +11,7 @@
 
 #include "console.h"
 #include "cp437.h"
+#include "data_lock.h"
 #include "folder_index.h"
 #include "run_state.h"
 #include "terminal.h"
@@ -165,6 +166,8 @@ int end_program(int status) {
 }
 
 void detail::end_run_without_input() {
+    run_save_before_end();
+    if (const int sig = signal_held_for_save()) end_by_signal(sig);
     note_failure(run_state().terminal ? "the terminal is gone; the run ends" : "standard input has ended; the run ends");
     remove_temporary_files();
     std::exit(end_program(1));
@@ -179,6 +182,7 @@ TestBench& start_test(std::string_view program) {
     state.route = detail::StdoutRoute::bench;
     state.bench = &bench;
     pc_screen() = Screen{};
+    forget_lock_file();  // the lock file of the folder the last test ran in
     detail::start_lookups();
     return bench;
 }

@@ -1,6 +1,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -48,7 +49,7 @@ void on_resize(int) { terminal::note_resize(); }
 
 // The temporary file of a replacement goes, the terminal is the shell's
 // again, and then the signal ends the process as it would have.
-void on_ending_signal(int sig) {
+void end_now(int sig) {
     end_running_child(sig);
     remove_temporary_files();
     terminal::restore_from_signal();
@@ -61,6 +62,12 @@ void on_ending_signal(int sig) {
     sigaddset(&only, sig);
     sigprocmask(SIG_UNBLOCK, &only, nullptr);
     raise(sig);
+}
+
+void on_ending_signal(int sig) {
+    // A dropped session or a shutdown first lets the open editor save.
+    if ((sig == SIGHUP || sig == SIGTERM) && hold_signal_for_save(sig)) return;
+    end_now(sig);
 }
 
 bool ignored_now(int sig) {
@@ -82,6 +89,11 @@ void handle(int sig, void (*handler)(int)) {
 }
 
 }  // namespace
+
+void end_by_signal(int sig) {
+    end_now(sig);
+    _exit(128 + sig);  // only when the signal could not end the process
+}
 
 void install_signal_handlers() {
     sigemptyset(&ignored_at_start);

@@ -23,6 +23,10 @@
 
 #include "cp437.h"
 
+namespace pc::detail {
+bool signal_waits_for_save();  // run_state.h, which curses' macros would break
+}
+
 namespace pc::terminal {
 
 namespace {
@@ -374,7 +378,7 @@ int read_byte(int timeout_ms) {
         pollfd waiting{state.fd, POLLIN, 0};
         const int ready = poll(&waiting, 1, timeout_ms);
         if (ready < 0) {
-            if (errno != EINTR) return -2;
+            if (errno != EINTR || detail::signal_waits_for_save()) return -2;
             if (resized) return -3;
             continue;
         }

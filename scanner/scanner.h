@@ -29,6 +29,10 @@ extern std::string failed_read;
 
 // The whole run; returns the exit status.
 int gleantor_main();
+// The run holding the writers' lock of the data files, waiting up to
+// `wait_seconds` for it; busy_status when another program keeps it.
+inline constexpr int busy_status = 75;  // EX_TEMPFAIL of sysexits: try again later
+int locked_run(int wait_seconds);
 // The scan itself: true when it ran to the end of CNAMES.@@@.
 bool gleantor();
 

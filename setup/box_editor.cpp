@@ -7,6 +7,7 @@
 #include "console.h"
 #include "cp437.h"
 #include "dos_file.h"
+#include "hangup_save.h"
 #include "keyboard.h"
 #include "setup.h"
 #include "setup_state.h"
@@ -162,6 +163,8 @@ void box_old(int col1) {
 }
 
 void paintbox() {
+    // A dropped session saves the colours, as Esc would.
+    const pc::SaveOnHangup save([] { save_config(); });
     int col = 1;
     WorkingColour colour;
     color(light_grey, black);

@@ -4,6 +4,7 @@
 
 #include "conference_table.h"
 #include "console.h"
+#include "data_lock.h"
 #include "keyboard.h"
 #include "setup_state.h"
 #include "speaker.h"
@@ -54,6 +55,8 @@ void write_record(std::int32_t number) {
     // `data` goes back only where it was read from: after a read that found no
     // record (the file shrank behind the table) it holds another conference.
     if (number < 0 || number > last_reachable || number != data_from) return;
+    // A reader waits until the record is whole.
+    const pc::ChangeLock change(true);
     pc::dos_seek(data_o, offset_of(number));
     if (!pc::dos_write(data_o, std::string_view(reinterpret_cast<const char*>(&data), sizeof data))) write_lost = true;
 }

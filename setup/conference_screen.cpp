@@ -3,6 +3,7 @@
 
 #include "conference_table.h"
 #include "console.h"
+#include "hangup_save.h"
 #include "keyboard.h"
 #include "setup.h"
 #include "setup_state.h"
@@ -175,6 +176,8 @@ void handle_key(Table& t) {
 void configure() {
     pc::setcursortype(pc::CursorShape::hidden);
     Table t;
+    // A dropped session keeps the row being edited, as Esc would.
+    const pc::SaveOnHangup save([&t] { quit(t); });
     redraw(t);
     if (has_record(t)) {
         go_to(t.col, t.row);

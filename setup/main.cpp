@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     const vx::ProgramInfo info{"vornex-setup",
                                "Sets up VORNEX on the screen: the basic settings, the conferences' texts and\n"
                                "colours, and the boxes' colours; on first use it scans the BBS.",
-                               false};
+                               false, false};
     vx::Options options;
     if (const int status = vx::parse_arguments(argc, argv, info, options); status >= 0) return status;
     pc::start_program("vornex-setup");

@@ -48,16 +48,26 @@ constexpr Run menu_runs[] = {
     {25, 12, "►", pointer},
 };
 
+void boxes() {
+    pc::setcursortype(pc::CursorShape::hidden);
+    paintbox();
+    pc::setcursortype(pc::CursorShape::normal);
+}
+
+// An editor of the files holds them from its start to its end, and only then:
+// a setup left at the menu keeps no one else out.
+void locked(void (*editor)()) {
+    if (!take_editor_lock()) return;
+    editor();
+    release_editor_lock();
+}
+
 // Runs the choice of one key; false when it leaves the menu.
 bool choose(int key) {
     switch (key) {
-    case '1': setup(); break;
-    case '2': configconf(); break;
-    case '3':
-        pc::setcursortype(pc::CursorShape::hidden);
-        paintbox();
-        pc::setcursortype(pc::CursorShape::normal);
-        break;
+    case '1': locked([] { setup(); }); break;
+    case '2': locked(configconf); break;
+    case '3': locked(boxes); break;
     case '4':
     case pc::esc_key: return false;
     default: break;

@@ -35,6 +35,12 @@ void paintmany(int fg, int bg, int col1);
 // control bytes (below 32, and 127) show as blanks.
 std::string shown_text(std::string_view text);
 
+// The writers' lock of the data files, for the form, the table and the box
+// editor: taken, or busy and the sysop waited for it (the settings are then
+// read again from the file); false when the sysop went back, nothing touched.
+bool take_editor_lock();
+void release_editor_lock();
+
 // The box editor and its preview; writes VORNEX.CFG on Esc.
 void paintbox();
 void showboxes();

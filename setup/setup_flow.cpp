@@ -50,8 +50,17 @@ int unread_file(const ReadFailure& failure) {
 }
 
 // Settings form, scan, conference table; without settings there is nothing to scan.
+// The lock is let go for the scan, which takes it itself.
 int first_run() {
-    if (!setup()) {
+    if (!take_editor_lock()) {
+        color(light_grey, black);
+        pc::clrscr();
+        pc::setcursortype(pc::CursorShape::normal);
+        return 1;
+    }
+    const bool saved = setup();
+    release_editor_lock();
+    if (!saved) {
         color(light_grey, black);
         return failed_step("write: VORNEX.CFG");
     }
@@ -64,7 +73,10 @@ int first_run() {
                                           "): run gleantor in this folder to see why");
         return failed_step("run: GLEANTOR.EXE");
     }
-    configconf();
+    if (take_editor_lock()) {
+        configconf();
+        release_editor_lock();
+    }
     return closing_messages();
 }
 

@@ -17,7 +17,7 @@ alone "$bin/gleantor" >/dev/null || { echo "gleantor failed on the sample"; exit
 alone "$bin/vornex" >/dev/null || { echo "vornex failed on the sample"; exit 1; }
 before=$(sums)
 
-declare -A usage=([vornex]="vornex [-q|--quiet]" [gleantor]="gleantor [-q|--quiet]" [vornex-setup]="vornex-setup")
+declare -A usage=([vornex]="vornex [-q|--quiet]" [gleantor]="gleantor [-q|--quiet] [--wait SECONDS]" [vornex-setup]="vornex-setup")
 for program in vornex gleantor vornex-setup; do
     out=$(alone "$bin/$program" --help 2>/dev/null)
     check "$program --help status" same "$?" 0
@@ -48,6 +48,15 @@ for program in vornex gleantor; do
         check "$program $args usage" same "$(head -1 <<<"$out")" "Usage: ${usage[$program]}"
     done
 done
+# --wait takes whole seconds up to a day, and is the scanner's alone.
+for args in "--wait" "--wait x" "--wait -1" "--wait 86401" "--wait=" "--wait=1.5" "-q --wait"; do
+    read -ra words <<<"$args"
+    alone "$bin/gleantor" "${words[@]}" >/dev/null 2>"$work/err"
+    check "gleantor $args status" same "$?" 2
+    check "gleantor $args message" same "$(head -1 "$work/err")" "gleantor: --wait takes a number of seconds from 0 to 86400"
+done
+alone "$bin/vornex" --wait 5 >/dev/null 2>&1
+check "vornex takes no --wait" same "$?" 2
 alone "$bin/vornex-setup" --help -q >/dev/null 2>&1
 check "vornex-setup --help -q status" same "$?" 2
 check "options touched no file" same "$(sums)" "$before"

@@ -1,0 +1,52 @@
+#pragma once
+// The lock that keeps the programs sharing a folder from undoing each other's
+// writes of VORNEX.DAT and VORNEX.CFG. It lives in VORNEX.LCK beside them, a
+// file that is never replaced (VORNEX.CFG is, and a lock on it would go with
+// its first save), and is a kernel lock of the open file: it ends with the
+// process however that ends, so no kill leaves a stale lock.
+//
+// Two locks share the file:
+// - the writer's lock, held by one program for as long as it may write (the
+//   scan, an open table, form or box editor); whoever takes it holds the data
+//   as it is in the files, and its name and process id go into the file;
+// - the change lock, held by a writer around each write and shared by readers
+//   for their whole read, so that a reader never sees half a change.
+#include <string>
+
+namespace pc {
+
+// Who holds the writer's lock, as the holder wrote it into VORNEX.LCK.
+struct LockHolder {
+    std::string program;  // empty when the file does not say
+    long pid = 0;
+};
+
+enum class LockState { taken, busy, failed };
+
+// Takes the writer's lock of the current folder without waiting. busy: another
+// process has it, named in `holder`. failed: VORNEX.LCK cannot be opened or
+// locked, for the reason in `why`. Taking it again while held is `taken`.
+LockState take_writer_lock(LockHolder& holder, std::string& why);
+// Gives it back; nothing when it is not held.
+void release_writer_lock();
+bool writer_lock_held();
+// "VORNEX.DAT and VORNEX.CFG are being edited by vornex-setup, process 1234":
+// the line for a program that found the lock busy.
+std::string busy_line(const LockHolder& holder);
+
+// The change lock, for a writer's write (exclusive) or a reader's read
+// (shared); waits for the other side. Without a lock file that can be opened
+// (a folder this reader may not write and no writer has used) nothing is held,
+// as nothing can be written there either.
+struct ChangeLock {
+    explicit ChangeLock(bool writing);
+    ~ChangeLock();
+    ChangeLock(const ChangeLock&) = delete;
+    ChangeLock& operator=(const ChangeLock&) = delete;
+    bool held = false;
+};
+
+// Closes VORNEX.LCK, for a test that changes folders between runs.
+void forget_lock_file();
+
+}  // namespace pc

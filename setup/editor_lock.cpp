@@ -1,0 +1,101 @@
+#include "colour.h"
+#include "colour_code.h"
+#include "console.h"
+#include "data_lock.h"
+#include "keyboard.h"
+#include "session.h"
+#include "setup.h"
+#include "setup_state.h"
+#include "speaker.h"
+
+namespace vx::setup {
+
+namespace {
+
+constexpr int esc = 27;
+constexpr int poll_ms = 250;
+
+void message_row(int row, int fore, int back, const std::string& text) {
+    pc::gotoxy(1, row);
+    color(fore, back);
+    pc::cputs(shown_text(text));
+    color(light_grey, black);
+    pc::clreol();
+}
+
+// One key, an extended one as a whole; its first byte.
+int whole_key() {
+    const int key = pc::read_key();
+    if (key == 0) pc::read_key();
+    return key;
+}
+
+void cannot_lock(const std::string& why) {
+    pc::note_failure(why);
+    message_row(21, white, red, " Can't lock: VORNEX.LCK  Nothing is changed.  Press a key. ");
+    pc::sound_tone(200, 100);
+    whole_key();
+}
+
+// Tries the lock until it is free; false when the sysop goes back first.
+bool wait_for_lock() {
+    message_row(22, white, blue, "  Waiting for it to end...                          ESC=Go back  ");
+    for (;;) {
+        pc::LockHolder holder;
+        std::string why;
+        const pc::LockState state = pc::take_writer_lock(holder, why);
+        if (state == pc::LockState::taken) return true;
+        if (state == pc::LockState::failed) {
+            cannot_lock(why);
+            return false;
+        }
+        if (pc::key_ready(poll_ms) && whole_key() == esc) {
+            pc::note_failure(pc::busy_line(holder) + "; nothing was changed");
+            return false;
+        }
+    }
+}
+
+// The files are someone else's: who has them, and the sysop's choice.
+bool busy(const pc::LockHolder& holder) {
+    message_row(21, white, red, " " + pc::busy_line(holder) + " ");
+    message_row(22, white, blue, "  W=Wait until they are free                        ESC=Go back  ");
+    pc::sound_tone(200, 100);
+    for (;;) {
+        const int key = whole_key();
+        if (key == 'w' || key == 'W') return wait_for_lock();
+        if (key == esc) break;
+    }
+    pc::note_failure(pc::busy_line(holder) + "; nothing was changed");
+    return false;
+}
+
+// An editor starts from the files as they are now, not as they were when the
+// menu read them: another run may have saved its settings meanwhile.
+void reload_settings() {
+    if (!pc::dos_open(config_i, "VORNEX.CFG", pc::OpenMode::read)) return;  // none yet on a first run
+    ConfigFile fresh = config;
+    pc::dos_read(config_i, &fresh, sizeof fresh);
+    pc::dos_close(config_i);
+    config = fresh;
+}
+
+}  // namespace
+
+bool take_editor_lock() {
+    const bool fresh = !pc::writer_lock_held();
+    pc::LockHolder holder;
+    std::string why;
+    const pc::LockState state = pc::take_writer_lock(holder, why);
+    if (state == pc::LockState::failed) {
+        cannot_lock(why);
+        return false;
+    }
+    if (state == pc::LockState::busy && !busy(holder)) return false;
+    if (fresh) reload_settings();
+    return true;
+}
+
+void release_editor_lock() { pc::release_writer_lock(); }
+
+}  // namespace vx::setup
