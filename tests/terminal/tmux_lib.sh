@@ -14,6 +14,10 @@ printf 'set -s exit-empty off\nset -g default-terminal "screen-256color"\nset -g
 
 source "$(dirname "${BASH_SOURCE[0]}")/../checks.sh"
 
+# The session that the helpers below act on; a test of two programs at once
+# starts a second one and switches between them.
+pane=t
+
 # Every wait: a command tried ten times a second until it holds, for 10 seconds at most.
 poll() {
     for _ in $(seq 100); do
@@ -22,7 +26,7 @@ poll() {
     done
     return 1
 }
-screen() { tm capture-pane -p -t t; }
+screen() { tm capture-pane -p -t "$pane"; }
 on_screen() { screen | grep -qF -- "$1"; }
 line_on_screen() { screen | grep -qxF -- "$1"; }
 off_screen() { ! on_screen "$1"; }
@@ -46,20 +50,20 @@ eventually() { poll quietly "$@" || "$@"; }
 row_is() { same "$(row "$1")" "$2"; }
 row_has() { has "$(row "$1")" "$2"; }
 screen_has() { has "$(screen)" "$1"; }
-cell() { tm capture-pane -p -e -t t | "$bin/cell-colours" "$1" "$2"; }
+cell() { tm capture-pane -p -e -t "$pane" | "$bin/cell-colours" "$1" "$2"; }
 like() { [[ "$1" == $2 ]] || { printf '  got:      %s\n  pattern:  %s\n' "$1" "$2"; return 1; }; }
 lacks() { [[ "$1" != *"$2"* ]] || { printf '  has: %s\n' "$2"; return 1; }; }
-run() { rm -f "$work/rc"; tm send-keys -t t "$1" Enter; }
+run() { rm -f "$work/rc"; tm send-keys -t "$pane" "$1" Enter; }
 bare_prompt() { [[ "$(screen | grep -v '^$')" == 'vx$' ]]; }
 run_fresh() {  # a command on a cleared screen, so that no text left by the last run passes for its own
     rm -f "$work/rc"
-    tm send-keys -t t clear Enter
+    tm send-keys -t "$pane" clear Enter
     poll bare_prompt
-    tm send-keys -t t "$1" Enter
+    tm send-keys -t "$pane" "$1" Enter
 }
-keys() { tm send-keys -t t "$@"; }
+keys() { tm send-keys -t "$pane" "$@"; }
 # The program in the pane's foreground, and how many reads it has made.
-job() { ps -o tpgid= -p "$(tm display -p -t t '#{pane_pid}')" | tr -d ' '; }
+job() { ps -o tpgid= -p "$(tm display -p -t "$pane" '#{pane_pid}')" | tr -d ' '; }
 reads_of() { sed -n 's/^syscr: //p' "/proc/$1/io"; }
 # Asleep in poll; where the kernel hides wait channels ("0"), asleep at all.
 waiting() {
@@ -76,7 +80,7 @@ keys_read() {
     shift
     pid=$(job)
     before=$(reads_of "$pid")
-    tm send-keys -t t "$@"
+    tm send-keys -t "$pane" "$@"
     poll all_read "$pid" $((before + count)) && return 0
     # What the checks after it show would prove nothing: a failure of its own.
     echo "FAILED: keys not read: $*"
@@ -91,15 +95,15 @@ wait_cell() {  # row, column, and the cell's colours and character as cell-colou
 }
 size_is() { [[ "$(stty -F "$1" size)" == "$2" ]]; }
 resize() {  # columns, rows: the window resized, and the terminal in it told so
-    tm resize-window -t t -x "$1" -y "$2"
+    tm resize-window -t "$pane" -x "$1" -y "$2"
     local tty
-    tty=$(tm display -p -t t '#{pane_tty}')
+    tty=$(tm display -p -t "$pane" '#{pane_tty}')
     poll size_is "$tty" "$2 $1" && return 0
     echo "the terminal is not $1 x $2"
     return 1
 }
 start_shell() {  # bash, or the shell given, which then repairs nothing after a program
-    tm new-session -d -x 80 -y 25 -s t \
+    tm new-session -d -x 80 -y 25 -s "$pane" \
         "env -i HOME=$work PATH=/usr/bin:/bin TERM=screen-256color LANG=C.UTF-8 VORNEX_DRIVE_C=$work/c PS1='vx\$ ' ${1:-bash --norc --noprofile}"
     wait_for 'vx$'
 }

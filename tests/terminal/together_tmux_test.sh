@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# Programs at work on one folder at the same time, as real processes: two
+# setups in two terminals, a scan and a menu run beside an open table, and a
+# session dropped in the middle of an edit. The files are checked afterwards.
+set -u
+source "$(dirname "$0")/tmux_lib.sh" together "$1"
+on_u() { local pane=u; "$@"; }  # the second terminal
+
+"$bin/make-sample-bbs" "$work/c"
+data="$work/c/VORNEX"
+start_shell
+on_u start_shell
+run_fresh "cd $data && $bin/gleantor; echo \$? >$work/rc"
+check "the sample scanned" same "$(wait_rc)" 0
+on_u run "cd $data"
+
+rc_of() { if poll test -s "$work/rc_$1"; then cat "$work/rc_$1"; else echo "no exit status"; fi; }
+# Text fields as the files hold them, up to the NUL.
+field() { dd if="$1" bs=1 skip="$2" count="$3" status=none | tr '\0' '\n' | head -1; }
+description() { field "$data/VORNEX.DAT" $(($1 * 99 + 18)) 30; }
+description_is() { like "$(description "$1")" "$2"; }
+setting_is() { like "$(field "$data/VORNEX.CFG" "$1" "$2")" "$3"; }
+busy_by() { echo "VORNEX.DAT and VORNEX.CFG are being edited by vornex-setup, process $1"; }
+export VORNEX_DRIVE_C="$work/c" PATH="$bin:$PATH"  # for the runs without a terminal
+headless() { (cd "$data" && setsid -w "$@" </dev/null >"$work/out" 2>"$work/err"); }
+
+# Two setups. A opens the table; B is told who has it and goes back to its menu.
+run_fresh "$bin/vornex-setup; echo \$? >$work/rc_t"
+on_u run_fresh "$bin/vornex-setup; echo \$? >$work/rc_u"
+wait_for "2 - Configure Conferences"
+on_u wait_for "2 - Configure Conferences"
+keys 2
+wait_for "F5=Edit Boxes"
+setup_a=$(job)
+on_u keys 2
+check "B is told who has the table" on_u wait_for "$(busy_by "$setup_a")"
+on_u keys Escape
+check "B back at its menu" on_u wait_gone "being edited by"
+
+# A writes conference 6 and stays in the table; B waits for it and then sees it.
+keys Down Down Down Down Down Down Right Right Enter 'Typed by A' Enter Down
+check "A's description written on the row move" eventually description_is 6 "Typed by A"
+on_u keys 2
+on_u wait_for "being edited by"
+on_u keys w
+on_u wait_for "Waiting for it to end"
+keys Escape
+wait_for "2 - Configure Conferences"
+check "B's table opens once A's is closed" on_u wait_for "F5=Edit Boxes"
+check "B reads A's description" on_u wait_for "│Typed by A"
+# Moving past the row and F6 over it write B's copy, which is A's.
+on_u keys Down Down Down Down Down Down Down Down F6
+on_u wait_for "Paint from Conf#"
+on_u keys 0 Enter 11 Enter
+on_u wait_for "F5=Edit Boxes"
+on_u keys Escape
+on_u wait_for "2 - Configure Conferences"
+check "A's description kept after B's table" same "$(description 6)" "Typed by A"
+
+# Settings: A saves a new BBS name while B sits at its menu; B's box editor
+# then saves its colours over the settings as they are now, not as B read them.
+keys 1
+wait_for "B A S I C"
+on_u keys 3
+check "B's box editor waits for A's form" on_u wait_for "$(busy_by "$setup_a")"
+on_u keys Escape
+on_u wait_gone "being edited by"
+keys Enter Enter 'New Name BBS' Enter Enter Enter Enter
+wait_for "2 - Configure Conferences"
+check "A saved the name" eventually setting_is 40 40 "New Name BBS*"
+on_u keys 3
+on_u wait_for "F5/F6=Box Foreground"
+on_u keys F2 Escape
+on_u wait_for "3 - Configure Boxes"
+check "B's colour saved" same "$(field "$data/VORNEX.CFG" 270 5)" "@X08"
+check "A's name kept by B's save" setting_is 40 40 "New Name BBS*"
+on_u keys 4
+check "B ends with status 0" same "$(rc_of u)" 0
+
+# The scan beside an open table: refused at once, touching nothing, or run
+# once the table closes; the menu is made meanwhile from what is written.
+keys 2
+wait_for "F5=Edit Boxes"
+before=$(md5sum <"$data/VORNEX.DAT")
+headless "$bin/gleantor"
+check "gleantor busy: status 75" same "$?" 75
+check "gleantor busy: who has the files" same "$(cat "$work/err")" "gleantor: $(busy_by "$setup_a")"
+check "gleantor busy: VORNEX.DAT untouched" same "$(md5sum <"$data/VORNEX.DAT")" "$before"
+rm -f "$work/c/PCB/GEN/CNFN"
+nightly=$(sed -n 's/^    15 3 \* \* \*  cd [^&]* && //p' "$(dirname "$0")/../../README.md" | head -1)
+(cd "$data" && setsid -w sh -c "$nightly" </dev/null >"$work/out" 2>&1)
+check "the README's nightly line: status 0 while the table is open" same "$?" 0
+check "the README's nightly line: the menu made" grep -qa "Typed by A" "$work/c/PCB/GEN/CNFN"
+(cd "$data" && setsid -w "$bin/gleantor" --wait 60 </dev/null >/dev/null 2>&1; echo $? >"$work/rc_scan") &
+keys Escape
+wait_for "2 - Configure Conferences"
+check "gleantor --wait runs once the table is closed" same "$(rc_of scan)" 0
+check "the scan kept A's description" same "$(description 6)" "Typed by A"
+
+# A killed holder leaves no lock behind.
+keys 3
+wait_for "F5/F6=Box Foreground"
+kill -KILL "$setup_a"
+wait_for 'vx$'
+headless "$bin/gleantor"
+check "scan after a killed setup" same "$?" 0
+keys reset Enter
+
+# A dropped session: the row being typed and the colours being painted are saved.
+run_fresh "$bin/vornex-setup; echo \$? >$work/rc_t"
+wait_for "2 - Configure Conferences"
+keys 2
+wait_for "F5=Edit Boxes"
+keys Down Down Right Right Enter 'Before the hangup' Enter Left F2
+wait_for "│Before the hangup"
+kill -HUP "$(job)"
+wait_for 'vx$'
+check "hangup: the row's description saved" eventually description_is 2 "Before the hangup*"
+check "hangup: the row's painted colour saved" same "$(field "$data/VORNEX.DAT" $((2 * 99 + 63)) 5)" "@X08"
+keys reset Enter
+run_fresh "$bin/vornex-setup; echo \$? >$work/rc_t"
+wait_for "3 - Configure Boxes"
+keys 3
+wait_for "F5/F6=Box Foreground"
+keys Down F2 F2
+wait_cell 2 33 "12 0 0 D"
+kill -TERM "$(job)"
+wait_for 'vx$'
+check "SIGTERM: the box editor's colour saved" same "$(field "$data/VORNEX.CFG" 265 5)" "@X09"
+# The terminal gone while SIGHUP is ignored: the end of input saves as well.
+keys reset Enter
+run_fresh "trap '' HUP; $bin/vornex-setup"
+wait_for "2 - Configure Conferences"
+keys 2
+wait_for "F5=Edit Boxes"
+keys Down Down Down Right Right Enter 'Input ended here' Enter
+wait_for "Input ended here"
+tm kill-session -t t
+check "end of input: the row's description saved" eventually description_is 3 "Input ended here*"
+
+report
