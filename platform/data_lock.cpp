@@ -11,7 +11,7 @@
 
 #include "dos_path.h"
 #include "interrupted.h"
-#include "session.h"
+#include "run_state.h"
 
 namespace pc {
 
@@ -89,7 +89,7 @@ LockHolder read_holder() {
 }
 
 void write_holder() {
-    const std::string line = std::string(program_name()) + " " + std::to_string(getpid()) + "\n";
+    const std::string line = detail::run_state().program + " " + std::to_string(getpid()) + "\n";
     // Only a help for the message of the one that finds it busy: a failure here locks all the same.
     if (retry_interrupted([&] { return ftruncate(lock_file.fd, 0); }) == 0)
         (void)!retry_interrupted([&] { return pwrite(lock_file.fd, line.data(), line.size(), 0); });

@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <optional>
+#include <string>
+
 #include "colour.h"
 #include "colour_code.h"
 #include "console.h"
@@ -70,14 +74,33 @@ bool busy(const pc::LockHolder& holder) {
     return false;
 }
 
-// An editor starts from the files as they are now, not as they were when the
-// menu read them: another run may have saved its settings meanwhile.
-void reload_settings() {
-    if (!pc::dos_open(config_i, "VORNEX.CFG", pc::OpenMode::read)) return;  // none yet on a first run
-    ConfigFile fresh = config;
-    pc::dos_read(config_i, &fresh, sizeof fresh);
+// VORNEX.CFG as this run left it at the last release; none when unknown.
+std::optional<std::string> left_as;
+
+std::optional<std::string> settings_on_disk(bool end_run_on_failure) {
+    if (!pc::dos_open(config_i, "VORNEX.CFG", pc::OpenMode::read)) return std::nullopt;  // none yet on a first run
+    std::string bytes(sizeof(ConfigFile), '\0');
+    std::size_t got = 0;
+    if (end_run_on_failure) {
+        got = read_or_end_run(config_i, "VORNEX.CFG", bytes.data(), bytes.size());
+    } else {
+        const pc::ReadResult read = pc::dos_read(config_i, bytes.data(), bytes.size());
+        if (read.failed()) bytes.clear();
+        got = read.num_bytes;
+    }
     pc::dos_close(config_i);
-    config = fresh;
+    if (bytes.empty()) return std::nullopt;
+    bytes.resize(got);
+    return bytes;
+}
+
+// An editor starts from the settings as another run may have saved them
+// meanwhile; when no one else has, the ones in memory stand, unsaved ones too.
+void take_settings_written_elsewhere() {
+    const std::optional<std::string> now = settings_on_disk(true);
+    if (!now || (left_as && *left_as == *now)) return;
+    // A short file fills the leading fields, as at the start.
+    std::copy(now->begin(), now->end(), reinterpret_cast<char*>(&config));
 }
 
 }  // namespace
@@ -92,10 +115,13 @@ bool take_editor_lock() {
         return false;
     }
     if (state == pc::LockState::busy && !busy(holder)) return false;
-    if (fresh) reload_settings();
+    if (fresh) take_settings_written_elsewhere();
     return true;
 }
 
-void release_editor_lock() { pc::release_writer_lock(); }
+void release_editor_lock() {
+    left_as = settings_on_disk(false);
+    pc::release_writer_lock();
+}
 
 }  // namespace vx::setup
