@@ -16,7 +16,6 @@ namespace vx::setup {
 
 namespace {
 
-constexpr int esc = 27;
 constexpr int poll_ms = 250;
 
 void message_row(int row, int fore, int back, const std::string& text) {
@@ -53,7 +52,7 @@ bool wait_for_lock() {
             cannot_lock(why);
             return false;
         }
-        if (pc::key_ready(poll_ms) && whole_key() == esc) {
+        if (pc::key_ready(poll_ms) && whole_key() == pc::esc_key) {
             pc::note_failure(pc::busy_line(holder) + "; nothing was changed");
             return false;
         }
@@ -68,7 +67,7 @@ bool busy(const pc::LockHolder& holder) {
     for (;;) {
         const int key = whole_key();
         if (key == 'w' || key == 'W') return wait_for_lock();
-        if (key == esc) break;
+        if (key == pc::esc_key) break;
     }
     pc::note_failure(pc::busy_line(holder) + "; nothing was changed");
     return false;
