@@ -28,7 +28,8 @@ bool is_quiet(const ProgramInfo& info, std::string_view arg) {
 }
 
 std::string usage_options(const ProgramInfo& info) {
-    return std::string(info.takes_quiet ? " [-q|--quiet]" : "") + (info.takes_wait ? " [--wait SECONDS]" : "");
+    return std::string(info.takes_quiet ? " [-q|--quiet]" : "") + (info.takes_wait ? " [--wait SECONDS]" : "") +
+           (info.takes_mouse ? " [--no-mouse]" : "");
 }
 
 int print_help(const ProgramInfo& info) {
@@ -37,6 +38,8 @@ int print_help(const ProgramInfo& info) {
     if (info.takes_wait)
         std::printf("  --wait SECONDS  wait up to SECONDS for another program to finish with the files\n"
                     "               (status 75 when they are still in use)\n");
+    if (info.takes_mouse)
+        std::printf("  --no-mouse   leave the mouse to the terminal, for selecting text\n");
     std::printf("  --help       show this help\n  --version    show the version\n");
     return printed(info);
 }
@@ -59,6 +62,8 @@ const char* split_options(int argc, char** argv, const ProgramInfo& info, std::v
         } else if (info.takes_wait && arg == "--wait") {
             if (i + 1 >= argc || !wait_value(argv[i + 1], parsed.wait_seconds)) return argv[i];
             ++i;
+        } else if (info.takes_mouse && arg == "--no-mouse") {
+            parsed.mouse = false;
         } else if (arg == "--help" || arg == "--version" || is_quiet(info, arg)) {
             options.push_back(arg);
         } else {

@@ -1,6 +1,6 @@
 #pragma once
 // The programs' few options: --help and --version for all, -q for the batch
-// programs, --wait SECONDS for the scanner.
+// programs, --wait SECONDS for the scanner, --no-mouse for the setup.
 
 namespace vx {
 
@@ -9,6 +9,7 @@ struct ProgramInfo {
     const char* summary;    // one line: what the program does
     bool takes_quiet;       // -q/--quiet is an option of this program
     bool takes_wait;        // --wait SECONDS (or --wait=SECONDS) is one
+    bool takes_mouse;       // --no-mouse is one
 };
 
 // The longest wait --wait takes: a day.
@@ -17,6 +18,7 @@ inline constexpr int longest_wait = 86400;
 struct Options {
     bool quiet = false;
     int wait_seconds = 0;  // how long to wait for the data files to be free
+    bool mouse = true;     // false after --no-mouse
 };
 
 // Parses the arguments before anything else is touched. Returns -1 when the

@@ -4,7 +4,7 @@
 #include "session.h"
 
 int main(int argc, char** argv) {
-    const vx::ProgramInfo info{"vornex", "Writes the conference menu display file from VORNEX.CFG and VORNEX.DAT.", true, false};
+    const vx::ProgramInfo info{"vornex", "Writes the conference menu display file from VORNEX.CFG and VORNEX.DAT.", true, false, false};
     vx::Options options;
     // Before any file is touched: a mistyped option must not regenerate the menu.
     if (const int status = vx::parse_arguments(argc, argv, info, options); status >= 0) return status;

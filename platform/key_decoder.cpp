@@ -1,5 +1,7 @@
 #include "key_decoder.h"
 
+#include <charconv>
+
 #include "cp437.h"
 
 namespace pc {
@@ -31,9 +33,9 @@ const std::array<KeypadCharacter, 5> keypad_characters = {{
 
 namespace {
 
-DecodedKey one(std::size_t consumed, std::uint8_t code) { return {consumed, {code, 0}, 1}; }
+DecodedKey one(std::size_t consumed, std::uint8_t code) { return {consumed, {code, 0}, 1, {}}; }
 DecodedKey extended(std::size_t consumed, Key key) {
-    return {consumed, {0, scan_code(key)}, 2};
+    return {consumed, {0, scan_code(key)}, 2, {}};
 }
 
 // The PC scan code of Alt with a letter or digit, as the keyboard sends it:
@@ -52,6 +54,30 @@ std::uint8_t alt_code(unsigned char c) {
     return 0;
 }
 
+// ESC [ < then three numbers; `bytes` holds the whole report up to its final byte.
+DecodedKey decode_mouse(std::string_view bytes, std::size_t length) {
+    int numbers[3] = {};
+    std::size_t at = 3;
+    for (int& number : numbers) {
+        const auto [end, error] = std::from_chars(bytes.data() + at, bytes.data() + length - 1, number);
+        if (error != std::errc{} || (&number != &numbers[2] && *end != ';')) return {length, {}, 0, {}};
+        at = static_cast<std::size_t>(end - bytes.data()) + 1;
+    }
+    if (bytes[length - 1] != 'M' || at != length) return {length, {}, 0, {}};
+    constexpr int wheel = 64, motion = 32;
+    const int button = numbers[0] & ~(4 | 8 | 16);  // Shift, Alt and Ctrl make no difference
+    MouseEvent event{MouseEvent::Kind::click, numbers[1], numbers[2]};
+    if (button == wheel)
+        event.kind = MouseEvent::Kind::wheel_up;
+    else if (button == wheel + 1)
+        event.kind = MouseEvent::Kind::wheel_down;
+    else if (button != 0 || (numbers[0] & motion) != 0)
+        return {length, {}, 0, {}};
+    DecodedKey key = extended(length, Key::mouse);
+    key.mouse = event;
+    return key;
+}
+
 DecodedKey decode_escape(std::string_view bytes, bool complete) {
     bool longer_possible = false;
     for (const auto& seq : terminal_sequences) {
@@ -67,17 +93,19 @@ DecodedKey decode_escape(std::string_view bytes, bool complete) {
         // An unknown control sequence is dropped whole, up to its final byte.
         for (std::size_t i = 2; i < bytes.size(); ++i) {
             auto c = static_cast<unsigned char>(bytes[i]);
-            if (c >= 0x40 && c <= 0x7E) return {i + 1, {}, 0};
+            if (c < 0x40 || c > 0x7E) continue;
+            if (bytes.substr(0, 3) == "\x1b[<") return decode_mouse(bytes, i + 1);
+            return {i + 1, {}, 0, {}};
         }
         if (!complete) return {};
-        return {bytes.size(), {}, 0};
+        return {bytes.size(), {}, 0, {}};
     }
     if (bytes.size() >= 2) {
         const auto next = static_cast<unsigned char>(bytes[1]);
         // Alt with a key that has no PC code of its own is dropped, as a PC gives nothing.
         if (next >= 0x20 && next < 0x7f) {
             const std::uint8_t code = alt_code(next);
-            return code != 0 ? DecodedKey{2, {0, code}, 2} : DecodedKey{2, {}, 0};
+            return code != 0 ? DecodedKey{2, {0, code}, 2, {}} : DecodedKey{2, {}, 0, {}};
         }
     }
     return one(1, esc_key);
@@ -86,9 +114,9 @@ DecodedKey decode_escape(std::string_view bytes, bool complete) {
 DecodedKey decode_utf8(std::string_view bytes, bool complete) {
     auto lead = static_cast<unsigned char>(bytes[0]);
     std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    if (bytes.size() < length) return complete ? DecodedKey{bytes.size(), {}, 0} : DecodedKey{};
+    if (bytes.size() < length) return complete ? DecodedKey{bytes.size(), {}, 0, {}} : DecodedKey{};
     std::string cp = utf8_to_cp437(bytes.substr(0, length));
-    if (length == 1 || cp.size() != 1 || cp[0] == '?') return {length, {}, 0};
+    if (length == 1 || cp.size() != 1 || cp[0] == '?') return {length, {}, 0, {}};
     return one(length, static_cast<std::uint8_t>(cp[0]));
 }
 
@@ -103,7 +131,7 @@ DecodedKey decode_key(std::string_view bytes, bool complete) {
     case 0x08: return one(1, backspace_key);
     case 0x0a:
     case 0x0d: return one(1, enter_key);
-    case 0x00: return {1, {}, 0};  // would be taken for the prefix of an extended key
+    case 0x00: return {1, {}, 0, {}};  // would be taken for the prefix of an extended key
     default: break;
     }
     if (first >= 0x80) return decode_utf8(bytes, complete);

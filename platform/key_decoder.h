@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "keyboard.h"
@@ -29,8 +30,12 @@ struct DecodedKey {
     std::size_t consumed = 0;      // 0: the bytes may be the start of a longer sequence
     std::array<std::uint8_t, 2> codes{};
     std::size_t count = 0;         // PC bytes produced: 0 (ignored input), 1 or 2
+    std::optional<MouseEvent> mouse;  // with 0 and Key::mouse
 };
 
+// A mouse report in xterm's SGR form, ESC [ < button ; column ; row M: a
+// press of the left button or a wheel step. Releases, drags and the other
+// buttons are dropped whole.
 // Decodes the first key at the front of `bytes`. With `complete` false, a
 // prefix of a known sequence asks for more input (consumed == 0); with it
 // true, a lone ESC is the Esc key. ESC and a printable byte together are

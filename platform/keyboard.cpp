@@ -21,6 +21,10 @@ constexpr int sequence_wait_ms = 25;
 
 std::deque<int> pending;  // PC bytes decoded but not read yet
 std::string raw;          // terminal bytes not decoded yet
+// A mouse event's place among the pending bytes, told apart from any key byte.
+constexpr int mouse_marker = 0x100 + scan_code(Key::mouse);
+std::deque<MouseEvent> pending_mouse;
+std::optional<MouseEvent> mouse_now;  // the event of the key just read
 
 constexpr int resized = -3;
 
@@ -44,8 +48,17 @@ int next_raw_byte(int timeout_ms) {
     }
 }
 
+// q, or an Esc that no other byte follows at once as in a key's sequence.
+bool leaves_size_notice(int byte) {
+    if (byte == 'q' || byte == 'Q') return true;
+    if (byte != esc_key) return false;
+    // The rest of a sequence is dropped with the keys after it.
+    return next_raw_byte(sequence_wait_ms) == -1;
+}
+
 // The first byte of the next key; keys typed while the terminal is too small
-// for the screen are not taken, the program waits for a resize instead.
+// for the screen are not taken, the program waits for a resize instead, or
+// leaves by q or Esc.
 int first_byte() {
     for (;;) {
         bool too_small = false;
@@ -56,6 +69,7 @@ int first_byte() {
         if (too_small) show_screen();
         const int byte = next_raw_byte(-1);
         if (byte == resized) show_screen();
+        if (too_small && leaves_size_notice(byte)) detail::end_run_at_size_notice();
         if (byte == resized || (too_small && byte >= 0)) continue;
         return byte;
     }
@@ -84,6 +98,10 @@ void decode_more() {
         }
         raw.erase(0, key.consumed);
         for (std::size_t i = 0; i < key.count; ++i) pending.push_back(key.codes[i]);
+        if (key.mouse) {
+            pending.back() = mouse_marker;
+            pending_mouse.push_back(*key.mouse);
+        }
     }
 }
 
@@ -91,8 +109,11 @@ void decode_more() {
 
 void detail::drop_typed_keys() {
     pending.clear();
+    pending_mouse.clear();
     raw.clear();
 }
+
+std::optional<MouseEvent> mouse_event() { return mouse_now; }
 
 int read_key() {
     if (TestBench* bench = test_bench()) {
@@ -100,6 +121,7 @@ int read_key() {
             throw ScriptEnded("the program asked for a key after the script's last one, at " + bench->position());
         ScriptByte next = std::move(bench->keys.front());
         bench->keys.pop_front();
+        mouse_now = next.mouse;
         if (bench->reads.size() >= bench->reads_kept && !bench->reads.empty()) {
             bench->reads.erase(bench->reads.begin());
             ++bench->reads_dropped;
@@ -109,8 +131,14 @@ int read_key() {
     }
     show_screen();
     decode_more();
-    const int key = pending.front();
+    int key = pending.front();
     pending.pop_front();
+    mouse_now.reset();
+    if (key == mouse_marker) {
+        mouse_now = pending_mouse.front();
+        pending_mouse.pop_front();
+        key = scan_code(Key::mouse);
+    }
     return key;
 }
 
@@ -132,7 +160,7 @@ bool key_ready(int timeout_ms) {
 
 int read_key_echo() {
     const int key = read_key();
-    if (key >= 32 && key != 127) cputs(std::string(1, static_cast<char>(key)));
+    if (key >= 32 && key != 127 && !mouse_now) cputs(std::string(1, static_cast<char>(key)));
     return key;
 }
 

@@ -58,6 +58,9 @@ void run_save_before_end();
 // Ends the process by `sig` as its handler would have: the child, the
 // temporary files and the terminal seen to first.
 [[noreturn]] void end_by_signal(int sig);
+// q or Esc at the notice of a terminal too small ends the run the same way,
+// the editor's save first.
+[[noreturn]] void end_run_at_size_notice();
 
 // Removes the temporary file of every replacement in progress; async-signal-safe.
 void remove_temporary_files();

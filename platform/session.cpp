@@ -123,6 +123,8 @@ void start_program(std::string_view name, ProgramKind kind) {
     if (state.terminal) detail::start_pacer();
 }
 
+void want_mouse(bool wanted) { terminal::want_mouse(wanted); }
+
 void write_output_only_on_failure() { detail::run_state().hold_output = true; }
 
 bool has_terminal() { return detail::run_state().terminal; }
@@ -169,6 +171,14 @@ void detail::end_run_without_input() {
     run_save_before_end();
     if (const int sig = signal_held_for_save()) end_by_signal(sig);
     note_failure(run_state().terminal ? "the terminal is gone; the run ends" : "standard input has ended; the run ends");
+    remove_temporary_files();
+    std::exit(end_program(1));
+}
+
+void detail::end_run_at_size_notice() {
+    // The table's current record is written first, as on a hangup.
+    run_save_before_end();
+    note_failure("left at the notice that the terminal is smaller than 80 x 25");
     remove_temporary_files();
     std::exit(end_program(1));
 }

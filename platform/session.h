@@ -23,6 +23,9 @@ enum class ProgramKind { interactive, batch };
 // Takes the terminal when there is one; without one the run goes on headless.
 // `name` opens every line the program writes to standard error.
 void start_program(std::string_view name, ProgramKind kind = ProgramKind::interactive);
+// Before start_program: the program takes mouse clicks and the wheel where
+// the terminal reports them. Off by default, and for --no-mouse.
+void want_mouse(bool wanted);
 // For -q: what goes to standard output without the terminal is written only
 // when the run fails, so that a nightly job reports only trouble.
 void write_output_only_on_failure();
@@ -59,6 +62,7 @@ struct Tone {
 struct ScriptByte {
     int byte;
     std::string key;
+    std::optional<MouseEvent> mouse = {};  // on the byte after the 0 of a mouse event
 };
 
 // The screen as it was when the program asked for a key, and that key.
@@ -91,6 +95,8 @@ struct TestBench {
     // or a single character. An unknown name throws std::invalid_argument.
     void press(std::string_view names);
     void press(Key key);
+    // Queues a mouse event as the terminal reports it: 0, then Key::mouse.
+    void mouse(MouseEvent event);
     // Queues a text as typed characters (code page 437 bytes).
     void type(std::string_view text);
     // "key 3 of 5 (F2)": where the script stands, for failure messages.

@@ -56,6 +56,9 @@ struct TerminalState {
     CursorShape cursor_sent = CursorShape::normal;
     bool cursor_sent_valid = false;
     bool suspended = false;
+    bool mouse_wanted = false;  // the program takes the mouse, and the user did not say no
+    bool mouse_usable = false;  // ... and the terminal reports one
+    bool mouse_on = false;      // reporting is switched on in the terminal now
     // What a signal handler writes, which may not call curses: fixed buffers
     // so that the handler never reads memory that is being reallocated.
     std::array<char, 256> restore{};
@@ -79,6 +82,19 @@ constexpr int blinking_underline = 3;
 constexpr int terminal_default = 0;
 
 int put_tty(int c) { return std::fputc(c, state.tty); }
+
+// Button presses and the wheel, reported in xterm's SGR form, which has no
+// limit on the column and cannot be mistaken for typed text.
+constexpr std::string_view mouse_reporting_on = "\x1b[?1000h\x1b[?1006h";
+constexpr std::string_view mouse_reporting_off = "\x1b[?1006l\x1b[?1000l";
+
+void set_mouse(bool on) {
+    if (!state.mouse_usable || state.mouse_on == on) return;
+    const std::string_view bytes = on ? mouse_reporting_on : mouse_reporting_off;
+    std::fwrite(bytes.data(), 1, bytes.size(), state.tty);
+    std::fflush(state.tty);
+    state.mouse_on = on;
+}
 
 std::string capability(const char* name) {
     const char* cap = tigetstr(name);
@@ -171,6 +187,7 @@ void prepare_restore() {
         if (cap != nullptr) bytes += cap;
     }
     bytes += state.styles.reset;
+    if (state.mouse_usable) bytes += mouse_reporting_off;
     bytes = without_padding(bytes);
     state.restore_length = std::min(bytes.size(), state.restore.size());
     std::memcpy(state.restore.data(), bytes.data(), state.restore_length);
@@ -215,10 +232,13 @@ void use_utf8_locale() {
 }
 
 void draw_too_small() {
+    // The notice takes keys only; the terminal keeps its own text selection.
+    set_mouse(false);
     erase();
     char text[96];
     std::snprintf(text, sizeof text, "This screen needs 80 x 25; the terminal is %d x %d.", COLS, LINES);
     mvaddnstr(0, 0, text, COLS);
+    mvaddnstr(1, 0, "Make it bigger, or press q or Esc to leave.", COLS);
     refresh();
     state.shown_valid = false;
 }
@@ -258,6 +278,7 @@ void draw_cells() {
     move(model.row - 1, model.col - 1);
     refresh();
     send_cursor_style(shape);
+    set_mouse(true);
 }
 
 bool in_foreground(int fd) {
@@ -346,6 +367,8 @@ NoTerminal open(const Screen& screen_model, bool batch) {
     keep_flow_control_keys();
     prepare_looks();
     prepare_cursor_styles();
+    state.mouse_usable = state.mouse_wanted && !capability("kmous").empty();
+    state.mouse_on = false;
     prepare_restore();
     state.model = &screen_model;
     state.shown_valid = false;
@@ -353,6 +376,8 @@ NoTerminal open(const Screen& screen_model, bool batch) {
     ending = 0;
     return NoTerminal::none;
 }
+
+void want_mouse(bool wanted) { state.mouse_wanted = wanted; }
 
 bool big_enough() { return LINES >= screen_rows && COLS >= screen_cols; }
 
@@ -398,6 +423,7 @@ void ring_bell() {
 void suspend() {
     if (state.screen == nullptr || state.suspended) return;
     show();
+    set_mouse(false);
     def_prog_mode();
     endwin();
     // The child starts with the terminal's own cursor style.
@@ -425,6 +451,7 @@ bool close() {
     state.suspended = false;
     show();
     const bool in_view = state.shown_valid;
+    set_mouse(false);
     curs_set(1);
     endwin();
     if (!state.styles.reset.empty()) tputs(state.styles.reset.c_str(), 1, put_tty);

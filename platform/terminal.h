@@ -13,6 +13,10 @@ namespace pc::terminal {
 // unknown terminal type or a background job. With `batch`, a terminal smaller
 // than the PC screen is not taken either. `model` is the screen to show.
 NoTerminal open(const Screen& model, bool batch);
+// Whether the next open switches on mouse reporting, where the terminal has a
+// mouse. It is off again while a child runs, while the terminal is too small,
+// at the close and in restore_from_signal.
+void want_mouse(bool wanted);
 // Brings the terminal up to the model, sending only the cells that changed.
 void show();
 // One raw input byte, -1 when none came within `timeout_ms` (negative waits

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <stdexcept>
+#include <string>
 
 #include "run_state.h"
 #include "session.h"
@@ -44,6 +45,12 @@ void TestBench::press(Key key) {
     const std::string name(name_of(key));
     keys.push_back({0, name});
     keys.push_back({scan_code(key), name});
+}
+
+void TestBench::mouse(MouseEvent event) {
+    const std::string name = "mouse " + std::to_string(event.col) + "," + std::to_string(event.row);
+    keys.push_back({0, name});
+    keys.push_back({scan_code(Key::mouse), name, event});
 }
 
 void TestBench::press(std::string_view names) {

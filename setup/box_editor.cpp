@@ -89,7 +89,26 @@ struct MoveKey {
 constexpr MoveKey move_keys[] = {{Key::up, -1}, {Key::left, -1}, {Key::down, +1}, {Key::right, +1}};
 
 
+// The element whose mark or text was clicked: the last mark on its row at or left of it; 0 for none.
+int clicked_element() {
+    const auto click = pc::mouse_event();
+    if (!click || click->kind != pc::MouseEvent::Kind::click) return 0;
+    int found = 0;
+    for (int n = 1; n <= element_count; ++n) {
+        const BoxElement& e = elements[n - 1];
+        if (e.mark_row == click->row && e.mark_col <= click->col) found = n;
+    }
+    return found;
+}
+
 void act_on(Key ext, int& col, WorkingColour& colour) {
+    if (ext == Key::mouse) {
+        if (const int clicked = clicked_element(); clicked != 0) {
+            box_old(col);
+            col = clicked;
+        }
+        return;
+    }
     for (const ColourKey& key : colour_keys) {
         if (key.key != ext) continue;
         key.step(colour);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -74,6 +75,12 @@ void onscreen() {
 void colline(int row) {
     pc::gotoxy(1, row);
     onscreen();
+}
+
+int column_at(int x) {
+    if (x < 1 || x > 79) return 0;
+    const auto* past = std::upper_bound(cursor_columns.begin() + 1, cursor_columns.end(), x);
+    return static_cast<int>(past - cursor_columns.begin()) - 1;
 }
 
 void go_to(int col, int row) {

@@ -120,6 +120,27 @@ void page_down(Table& t) {
     if (dataeof == 0) turn_page(t, +2);
 }
 
+// A click moves the table cursor as the arrow keys would; the wheel pages.
+void click_cell(Table& t, const pc::MouseEvent& click) {
+    const int col = column_at(click.col);
+    if (col == 0 || click.row < 1 || click.row > t.scrlines) return;
+    if (click.row == t.row && col == t.col) return;
+    if (click.row != t.row)
+        move_row(t, click.row - t.row);
+    else
+        move_col(t, 0);
+    t.col = static_cast<std::int16_t>(col);
+}
+void on_mouse(Table& t) {
+    const auto event = pc::mouse_event();
+    if (!event) return;
+    switch (event->kind) {
+    case pc::MouseEvent::Kind::wheel_up: page_up(t); break;
+    case pc::MouseEvent::Kind::wheel_down: page_down(t); break;
+    case pc::MouseEvent::Kind::click: if (has_record(t)) click_cell(t, *event); break;
+    }
+}
+
 void edit_text(Table& t) {
     if (t.col == 3)
         get_desc(t.row);
@@ -151,6 +172,7 @@ constexpr KeyAction extended_actions[] = {
     {Key::right, move_right, true}, {Key::down, move_down, true}, {Key::pgdn, page_down, false},
     // Ours: keys that the DOS table left doing nothing.
     {Key::home, go_home, false},  {Key::end, go_end, false},      {Key::f9, find, false},
+    {Key::mouse, on_mouse, false},
 };
 
 void act(Table& t, void (*action)(Table&), bool needs_record) {

@@ -23,6 +23,9 @@ void colline(int row);
 // The table cursor of column `col` (1-7) in `row`, and its removal.
 void go_to(int col, int row);
 void put_chr(int col, int row);
+// The table column (1-7) whose cell, or the frame left of it, is at screen
+// column `x`; 0 outside the table.
+int column_at(int x);
 // The record of row `rw` of the screen of block `pg`, into or from `data`.
 void getconfinfo(int pg, int rw);
 void putconfinfo(int pg, int rw);

@@ -31,9 +31,10 @@ int main(int argc, char** argv) {
     const vx::ProgramInfo info{"vornex-setup",
                                "Sets up VORNEX on the screen: the basic settings, the conferences' texts and\n"
                                "colours, and the boxes' colours; on first use it scans the BBS.",
-                               false, false};
+                               false, false, true};
     vx::Options options;
     if (const int status = vx::parse_arguments(argc, argv, info, options); status >= 0) return status;
+    pc::want_mouse(options.mouse);
     pc::start_program("vornex-setup");
     // Every step waits for keys: without a terminal there is no one to press them.
     if (!pc::has_terminal()) {

@@ -62,8 +62,17 @@ void locked(void (*editor)()) {
     release_editor_lock();
 }
 
+// The choice whose line of the box was clicked, or 0.
+int clicked_choice() {
+    const auto click = pc::mouse_event();
+    if (!click || click->kind != pc::MouseEvent::Kind::click) return 0;
+    if (click->col < 17 || click->col > 62 || click->row < 3 || click->row > 6) return 0;
+    return '1' + click->row - 3;
+}
+
 // Runs the choice of one key; false when it leaves the menu.
 bool choose(int key) {
+    if (key == pc::scan_code(pc::Key::mouse)) key = clicked_choice();
     switch (key) {
     case '1': locked([] { setup(); }); break;
     case '2': locked(configconf); break;

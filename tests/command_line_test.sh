@@ -17,7 +17,7 @@ alone "$bin/gleantor" >/dev/null || { echo "gleantor failed on the sample"; exit
 alone "$bin/vornex" >/dev/null || { echo "vornex failed on the sample"; exit 1; }
 before=$(sums)
 
-declare -A usage=([vornex]="vornex [-q|--quiet]" [gleantor]="gleantor [-q|--quiet] [--wait SECONDS]" [vornex-setup]="vornex-setup")
+declare -A usage=([vornex]="vornex [-q|--quiet]" [gleantor]="gleantor [-q|--quiet] [--wait SECONDS]" [vornex-setup]="vornex-setup [--no-mouse]")
 for program in vornex gleantor vornex-setup; do
     out=$(alone "$bin/$program" --help 2>/dev/null)
     check "$program --help status" same "$?" 0
@@ -59,6 +59,13 @@ alone "$bin/vornex" --wait 5 >/dev/null 2>&1
 check "vornex takes no --wait" same "$?" 2
 alone "$bin/vornex-setup" --help -q >/dev/null 2>&1
 check "vornex-setup --help -q status" same "$?" 2
+# --no-mouse is the setup's alone.
+for program in vornex gleantor; do
+    alone "$bin/$program" --no-mouse >/dev/null 2>&1
+    check "$program takes no --no-mouse" same "$?" 2
+done
+out=$(alone "$bin/vornex-setup" --no-mouse --help 2>/dev/null)
+check "vornex-setup --no-mouse --help status" same "$?" 0
 check "options touched no file" same "$(sums)" "$before"
 
 # The sample writer: a usage for --help, status 2 for anything but one

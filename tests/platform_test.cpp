@@ -228,7 +228,7 @@ TEST(KeyDecoder, TerminalSequencesBecomePcKeys) {
         {"\x1b[H", {0, 71}}, {"\x1b[1~", {0, 71}}, {"\x1b[A", {0, 72}}, {"\x1bOA", {0, 72}},
         {"\x1b[5~", {0, 73}}, {"\x1b[D", {0, 75}}, {"\x1b[C", {0, 77}}, {"\x1b[F", {0, 79}},
         {"\x1b[4~", {0, 79}}, {"\x1b[B", {0, 80}}, {"\x1b[6~", {0, 81}}, {"\x1b[2~", {0, 82}},
-        {"\x1b[3~", {0, 83}}, {"\x1b", {27}}, {"\x1b[99~", {}}, {"\xc3\xa9", {0x82}},
+        {"\x1b[3~", {0, 83}}, {"\x1b[20~", {0, 67}}, {"\x1b", {27}}, {"\x1b[99~", {}}, {"\xc3\xa9", {0x82}},
         // The Linux console's F1-F5.
         {"\x1b[[A", {0, 59}}, {"\x1b[[B", {0, 60}}, {"\x1b[[C", {0, 61}}, {"\x1b[[D", {0, 62}}, {"\x1b[[E", {0, 63}},
         // The keypad in application mode: 7 8 9 / 4 6 / 1 2 3 / 0 . and Enter, + - * /.
@@ -246,6 +246,36 @@ TEST(KeyDecoder, TerminalSequencesBecomePcKeys) {
         EXPECT_EQ(std::vector<int>(key.codes.begin(), key.codes.begin() + static_cast<long>(key.count)), test.codes)
             << testing::PrintToString(test.bytes);
     }
+}
+
+TEST(KeyDecoder, MouseReportsInSgrForm) {
+    using Kind = pc::MouseEvent::Kind;
+    const struct {
+        std::string bytes;
+        std::optional<pc::MouseEvent> event;  // none: the report is dropped whole
+    } cases[] = {
+        {"\x1b[<0;10;5M", pc::MouseEvent{Kind::click, 10, 5}},
+        {"\x1b[<0;180;120M", pc::MouseEvent{Kind::click, 180, 120}},  // no limit at 223, as the old form had
+        {"\x1b[<4;3;4M", pc::MouseEvent{Kind::click, 3, 4}},          // with Shift
+        {"\x1b[<64;1;2M", pc::MouseEvent{Kind::wheel_up, 1, 2}},
+        {"\x1b[<65;1;2M", pc::MouseEvent{Kind::wheel_down, 1, 2}},
+        {"\x1b[<0;10;5m", std::nullopt},   // the release
+        {"\x1b[<2;10;5M", std::nullopt},   // the right button
+        {"\x1b[<32;10;5M", std::nullopt},  // a drag
+        {"\x1b[<0;10M", std::nullopt},
+    };
+    for (const auto& test : cases) {
+        const auto key = pc::decode_key(test.bytes, false);
+        EXPECT_EQ(key.consumed, test.bytes.size()) << testing::PrintToString(test.bytes);
+        EXPECT_EQ(key.mouse, test.event) << testing::PrintToString(test.bytes);
+        EXPECT_EQ(key.count, test.event ? 2u : 0u) << testing::PrintToString(test.bytes);
+        if (test.event) {
+            EXPECT_EQ(key.codes[1], pc::scan_code(pc::Key::mouse));
+        }
+    }
+    // A report cut short waits for the rest, and a key after it is its own.
+    EXPECT_EQ(pc::decode_key("\x1b[<0;10", false).consumed, 0u);
+    EXPECT_EQ(pc::decode_key("\x1b[<64;1;1Mq", false).consumed, 10u);
 }
 
 TEST(KeyDecoder, WaitsForTheRestOfASequence) {

@@ -647,6 +647,46 @@ TEST_F(TableTest, RangeFieldsHoldTheLastConferenceNumber) {
     }
 }
 
+TEST_F(TableTest, ClickMovesTheCursorAndTheWheelPages) {
+    using Kind = pc::MouseEvent::Kind;
+    const struct {
+        const char* name;
+        int records;
+        pc::MouseEvent event;
+        int first_shown, row, col;
+        std::ptrdiff_t field;  // painted by the F2 after the event, with the code it gets
+        const char* code;
+    } cases[] = {
+        {"another row", 45, {Kind::click, 25, 3}, 0, 3, 3, offsetof(ConfigData, DescColor), "@X08"},
+        {"the frame left of a cell", 45, {Kind::click, 61, 1}, 0, 1, 5, offsetof(ConfigData, BltColor), "@X08"},
+        {"the last cell", 45, {Kind::click, 79, 20}, 0, 20, 7, offsetof(ConfigData, DoorColor), "@X08"},
+        // Outside the records: nothing moves, and the working colour goes on.
+        {"below the last record", 7, {Kind::click, 10, 8}, 0, 1, 1, offsetof(ConfigData, NumberColor), "@X09"},
+        {"column 80", 45, {Kind::click, 80, 2}, 0, 1, 1, offsetof(ConfigData, NumberColor), "@X09"},
+        {"the help lines", 45, {Kind::click, 10, 24}, 0, 1, 1, offsetof(ConfigData, NumberColor), "@X09"},
+        {"the marked cell", 45, {Kind::click, 3, 1}, 0, 1, 1, offsetof(ConfigData, NumberColor), "@X09"},
+        {"wheel down", 45, {Kind::wheel_down, 10, 5}, 20, 1, 1, offsetof(ConfigData, NumberColor), "@X09"},
+        {"wheel up on the first screen", 45, {Kind::wheel_up, 10, 5}, 0, 1, 1, offsetof(ConfigData, NumberColor), "@X09"},
+    };
+    for (const auto& test : cases) {
+        dat(conferences(test.records));
+        bench = &pc::start_test();
+        bench->press("F2");
+        bench->mouse(test.event);
+        bench->press("F2 Esc");
+        run();
+        const pc::Screen& s = last_screen();
+        EXPECT_EQ(name_on(s, 1), "CONF" + std::to_string(test.first_shown)) << test.name;
+        EXPECT_EQ(cursor_row_on(s), test.row) << test.name;
+        EXPECT_EQ(cursor_column_on(s, test.row), test.col) << test.name;
+        const ConfigData landed = record(test.first_shown + test.row - 1);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(&landed) + test.field, 4), test.code) << test.name;
+        // The record left is written, as a key move writes it.
+        EXPECT_EQ(code(record(0).NumberColor), test.code == std::string("@X08") || test.first_shown ? "@X08" : "@X09")
+            << test.name;
+    }
+}
+
 TEST_F(TableTest, ControlBytesInTextsKeepTheirCells) {
     const struct {
         const char* name;
