@@ -33,13 +33,13 @@ int next_raw_byte(int timeout_ms) {
     if (detail::run_state().terminal) return terminal::read_byte(timeout_ms);
     // Without a terminal the keys come from standard input, if anything.
     for (;;) {
-        pollfd waiting{STDIN_FILENO, POLLIN, 0};
-        if (timeout_ms >= 0) {
-            const int ready = poll(&waiting, 1, timeout_ms);
-            if (ready == 0) return -1;
-            if (ready < 0 && errno == EINTR && detail::signal_waits_for_save()) return -2;
-            if (ready < 0 && errno == EINTR) continue;
-        }
+        pollfd waiting[2] = {{STDIN_FILENO, POLLIN, 0}, {detail::wake_fd(), POLLIN, 0}};
+        const int ready = poll(waiting, 2, timeout_ms);
+        if (ready == 0) return -1;
+        if (waiting[1].revents != 0) detail::drain_wake();
+        if (detail::signal_waits_for_save()) return -2;
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready > 0 && waiting[0].revents == 0) continue;
         unsigned char byte = 0;
         const ssize_t got = ::read(STDIN_FILENO, &byte, 1);
         if (got == 1) return byte;

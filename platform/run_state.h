@@ -53,6 +53,11 @@ void drop_typed_keys();
 bool hold_signal_for_save(int sig);
 bool signal_waits_for_save();
 int signal_held_for_save();
+// A descriptor that turns readable when a signal needs the key reader:
+// a held hangup or a resize, whichever thread the signal reached. The
+// reader polls it beside the keys and drains it. -1 before the handlers.
+int wake_fd();
+void drain_wake();
 // Runs the editor's save, once; nothing when none is set.
 void run_save_before_end();
 // Ends the process by `sig` as its handler would have: the child, the

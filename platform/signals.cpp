@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -18,6 +19,7 @@ namespace pc::detail {
 namespace {
 
 sigset_t ignored_at_start;  // left ignored, for nohup and the like
+int wake_pipe[2] = {-1, -1};
 sigset_t ending_set;        // blocked while a handler runs, so that one finishes
 std::atomic<pid_t> running_child{0};
 static_assert(std::atomic<pid_t>::is_always_lock_free);
@@ -45,7 +47,18 @@ void end_running_child(int sig) {
     while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {}
 }
 
-void on_resize(int) { terminal::note_resize(); }
+// Async-signal-safe. A full pipe already wakes the reader, so a failed write is fine.
+void wake_reader() {
+    const int saved = errno;
+    const char byte = 0;
+    if (wake_pipe[1] >= 0) (void)!write(wake_pipe[1], &byte, 1);
+    errno = saved;
+}
+
+void on_resize(int) {
+    terminal::note_resize();
+    wake_reader();
+}
 
 // The temporary file of a replacement goes, the terminal is the shell's
 // again, and then the signal ends the process as it would have.
@@ -66,7 +79,11 @@ void end_now(int sig) {
 
 void on_ending_signal(int sig) {
     // A dropped session or a shutdown first lets the open editor save.
-    if ((sig == SIGHUP || sig == SIGTERM) && hold_signal_for_save(sig)) return;
+    // The reader may sit in poll on another thread, so it is woken, not only interrupted.
+    if ((sig == SIGHUP || sig == SIGTERM) && hold_signal_for_save(sig)) {
+        wake_reader();
+        return;
+    }
     end_now(sig);
 }
 
@@ -90,12 +107,20 @@ void handle(int sig, void (*handler)(int)) {
 
 }  // namespace
 
+int wake_fd() { return wake_pipe[0]; }
+
+void drain_wake() {
+    char bytes[64];
+    while (wake_pipe[0] >= 0 && read(wake_pipe[0], bytes, sizeof bytes) > 0) {}
+}
+
 void end_by_signal(int sig) {
     end_now(sig);
     _exit(128 + sig);  // only when the signal could not end the process
 }
 
 void install_signal_handlers() {
+    if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) wake_pipe[0] = wake_pipe[1] = -1;
     sigemptyset(&ignored_at_start);
     sigemptyset(&ending_set);
     for (const int sig : ending_signals) sigaddset(&ending_set, sig);

@@ -24,7 +24,10 @@
 #include "cp437.h"
 
 namespace pc::detail {
-bool signal_waits_for_save();  // run_state.h, which curses' macros would break
+// From run_state.h, which curses' macros would break.
+bool signal_waits_for_save();
+int wake_fd();
+void drain_wake();
 }
 
 namespace pc::terminal {
@@ -400,12 +403,16 @@ void show() {
 int read_byte(int timeout_ms) {
     if (state.screen == nullptr) return -2;
     for (;;) {
-        pollfd waiting{state.fd, POLLIN, 0};
-        const int ready = poll(&waiting, 1, timeout_ms);
-        if (ready < 0) {
-            if (errno != EINTR || detail::signal_waits_for_save()) return -2;
+        // A signal handled on another thread interrupts no poll here; it wakes this one.
+        pollfd waiting[2] = {{state.fd, POLLIN, 0}, {detail::wake_fd(), POLLIN, 0}};
+        const int ready = poll(waiting, 2, timeout_ms);
+        const bool woken = ready > 0 && waiting[1].revents != 0;
+        if (woken) detail::drain_wake();
+        if (ready < 0 && errno != EINTR) return -2;
+        if (ready != 0 && detail::signal_waits_for_save()) return -2;
+        if (ready < 0 || woken) {
             if (resized) return -3;
-            continue;
+            if (ready < 0 || waiting[0].revents == 0) continue;
         }
         if (ready == 0) return -1;
         unsigned char byte = 0;

@@ -11,6 +11,8 @@
 #include "console.h"
 #include "dos_file.h"
 #include "dos_path.h"
+#include "hangup_save.h"
+#include "keyboard.h"
 #include "key_decoder.h"
 #include "run_state.h"
 #include "screen.h"
@@ -391,6 +393,47 @@ TEST_F(ChildTest, ASignalThatEndsTheParentEndsTheChildToo) {
     EXPECT_EQ(waitpid(-1, &status, WNOHANG), -1) << "the child outlived its parent";
     prctl(PR_SET_CHILD_SUBREAPER, 0);
     unsetenv("VORNEX_CHILD_TEST");
+}
+
+// A hangup held for an open editor's save must reach a key reader that sits in
+// poll, even when the signal lands on another of the program's threads.
+TEST_F(ChildTest, HeldSignalOnAnotherThreadWakesTheKeyReader) {
+    pc::stop_test();
+    int keys[2];
+    ASSERT_EQ(pipe(keys), 0);  // no key ever comes, and no end of input either
+    const pid_t program = fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+        dup2(keys[0], STDIN_FILENO);
+        pc::detail::install_signal_handlers();
+        std::thread([] {
+            for (;;) pause();
+        }).detach();
+        sigset_t term;
+        sigemptyset(&term);
+        sigaddset(&term, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &term, nullptr);  // so SIGTERM goes to the other thread
+        const pc::SaveOnHangup save([&] { write_bytes(dir / "saved", "yes"); });
+        write_bytes(dir / "reading", "");
+        pc::read_key();
+        _exit(3);
+    }
+    for (int tick = 0; tick < 200 && !fs::exists(dir / "reading"); ++tick)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    kill(program, SIGTERM);
+    int status = 0;
+    pid_t done = 0;
+    for (int tick = 0; tick < 1000 && (done = waitpid(program, &status, WNOHANG)) == 0; ++tick)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (done == 0) {
+        kill(program, SIGKILL);
+        waitpid(program, &status, 0);
+    }
+    close(keys[0]);
+    close(keys[1]);
+    EXPECT_NE(done, 0) << "the reader slept through the held SIGTERM";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    EXPECT_TRUE(fs::exists(dir / "saved"));
 }
 
 // A parent killed outright (kill -9) handles nothing: the child is still told to end.
