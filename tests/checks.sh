@@ -8,6 +8,7 @@ check() {  # description, then a command that succeeds when the check holds
     if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $what"; fi
 }
 same() { [[ "$1" == "$2" ]] || { printf '  got:      %q\n  expected: %q\n' "$1" "$2"; return 1; }; }
+lacks() { [[ "$1" != *"$2"* ]] || { printf '  got: %s\n  has: %s\n' "$1" "$2"; return 1; }; }
 has() { [[ "$1" == *"$2"* ]] || { printf '  got: %s\n  lacks: %s\n' "$1" "$2"; return 1; }; }
 report() {
     echo "$passed passed, $failed failed"

@@ -32,13 +32,19 @@ check "BBS name colour" has "$shown" $'\x1b[0;93;44m                            
 
 page=$("$bin/vornex-view" --html "$work/c/PCB/GEN/CNFN")
 check "page has no script" test "$(grep -ci '<script' <<<"$page")" -eq 0
-check "page shows the title frame" has "$page" '<span class="f11 b1">┌──────────────────────────┤</span>'
+check "page shows the title frame" has "$page" '<span class=x1b>┌──────────────────────────┤</span>'
 # The top file's screen, two pages of rows, the screen a second separator leaves empty, the totals.
 check "page has one block per cleared screen" test "$(grep -c '<pre class="screen">' <<<"$page")" -eq 5
+
+# A filter: standard input shows as the file does, its "%" lines followed.
+check "standard input shows as the file" same "$("$bin/vornex-view" - <"$work/c/PCB/GEN/CNFN" 2>/dev/null)" "$shown"
+check "standard input as a page" same "$("$bin/vornex-view" --html - <"$work/c/PCB/GEN/CNFN" | sed 1,/'<\/style>'/d)" \
+    "$(sed 1,/'<\/style>'/d <<<"$page")"
 
 rm "$work/c/PCB/GEN/CNFNTOP"
 "$bin/vornex-view" "$work/c/PCB/GEN/CNFN" >/dev/null 2>"$work/err"
 check "a missing top file told on standard error" has "$(cat "$work/err")" "vornex-view: C:\PCB\GEN\CNFNTOP: not found"
+check "a missing top file left off the page" lacks "$("$bin/vornex-view" --html "$work/c/PCB/GEN/CNFN" 2>/dev/null)" "CNFNTOP"
 
 # A "%" file that is there but may not be read says why, to a user that root's
 # reach does not save; the web page says it too, naming no host folder.
@@ -51,7 +57,7 @@ as_user() { if [ "$(id -u)" -eq 0 ]; then setpriv --reuid=65534 --regid=65534 --
 shown=$(VORNEX_DRIVE_C="$work/locked/c" as_user "$bin/vornex-view" "$work/locked/c/MENU" 2>"$work/err")
 check "unreadable file: why, on the screen" has "$shown" "(C:\SECRET: permission denied)"
 check "unreadable file: why, on standard error" has "$(cat "$work/err")" "vornex-view: C:\SECRET: permission denied"
-page=$(VORNEX_DRIVE_C="$work/locked/c" as_user "$bin/vornex-view" --html "$work/locked/c/MENU" 2>"$work/err")
+page=$(VORNEX_DRIVE_C="$work/locked/c" as_user "$bin/vornex-view" --html --notes "$work/locked/c/MENU" 2>"$work/err")
 check "page: why the file is not shown" has "$page" "(C:\SECRET: permission denied)"
 check "page: a name on no folder" has "$page" "(C:\NOFOLDER\X: not found)"
 check "page: titled by the file's name" has "$page" "<title>MENU</title>"

@@ -135,9 +135,28 @@ TEST_F(DisplayFileLines, NamesThatShowNoFileLeaveADimNoteThatSaysWhy) {
         EXPECT_EQ(text_of(sysop), "(" + c.for_sysop + ")\nX") << c.name;
         EXPECT_EQ(colours_of(sysop), "08 07") << c.name;
         EXPECT_EQ(sysop.notes, std::vector<std::string>{c.for_sysop}) << c.name;
-        const Document page = view::interpret(input, when, view::Readers::public_page);
+        const Document page = view::interpret(input, when, view::Notes::public_text);
         EXPECT_EQ(text_of(page), "(" + c.for_public + ")\nX") << c.name;
         EXPECT_EQ(page.notes, std::vector<std::string>{c.for_sysop}) << c.name;
+        const Document bare = view::interpret("A\r\n" + input, when, view::Notes::left_out);
+        EXPECT_EQ(text_of(bare), "A\nX") << c.name;
+        EXPECT_EQ(bare.notes, std::vector<std::string>{c.for_sysop}) << c.name;
+    }
+}
+
+// The file is read a block at a time: a code or a "%" line cut by the end of
+// a block is carried out whole once the rest comes.
+TEST_F(DisplayFileLines, CodesAndNamesAcrossTheEndOfARead) {
+    write_bytes(dir / "GEN/TOP", "TOP\r\n");
+    write_bytes(dir / "MENU", "");
+    constexpr std::size_t block = std::size_t{1} << 16;
+    for (std::size_t before = 0; before <= 30; ++before) {
+        const std::string filler = std::string(block - before - 1, 'x') + "\n";
+        const std::string text = filler + "@X1E@SYSDATE@\r\n%C:\\GEN\\TOP\r\n@MORE@";
+        const Document doc = view::interpret_file(text, (dir / "MENU").string(), when);
+        const std::string shown = text_of(doc);
+        EXPECT_TRUE(shown.ends_with("x\n03/05/26\nTOP\n[MORE]")) << before << ": " << shown.substr(shown.size() - 30);
+        EXPECT_EQ(colours_of(doc), "07 1E") << before;
     }
 }
 
@@ -242,10 +261,16 @@ TEST(HtmlLook, StandaloneEscapedAndPaged) {
     EXPECT_NE(page.find("&lt;script&gt;alert(1)&lt;/script&gt; &amp; │"), std::string::npos);
     EXPECT_NE(page.find("<title>menu &lt;1&gt;</title>"), std::string::npos);
     for (const char* outside : {"http", "src=", "url(", "@import"}) EXPECT_EQ(page.find(outside), std::string::npos) << outside;
-    EXPECT_NE(page.find("<span class=\"f15 b1 k\">"), std::string::npos);
-    EXPECT_NE(page.find(".k{animation"), std::string::npos);
+    EXPECT_NE(page.find("<span class=x9f>&lt;script"), std::string::npos);
+    EXPECT_NE(page.find(".x9f{color:#ffffff;background:#0000aa;animation:k "), std::string::npos);
+    EXPECT_NE(page.find(".x0e{color:#ffff55;background:#000000}"), std::string::npos);
     // The empty row after the clear survives the parser's eating of a first line end.
-    EXPECT_NE(page.find("<pre class=\"screen\">\n\n<span class=\"f14 b1\">x</span>"), std::string::npos);
+    EXPECT_NE(page.find("<pre class=\"screen\">\n\n<span class=x1e>x</span>"), std::string::npos);
+    // The page's own grey on black needs no span.
+    const std::string bare = view::render_html(view::interpret("@X1EA@X07B\r\nC@X1ED", when), "");
+    EXPECT_NE(bare.find("<pre class=\"screen\">\n<span class=x1e>A</span>B\nC<span class=x1e>D</span></pre>"),
+              std::string::npos) << bare;
+    EXPECT_EQ(bare.find(".x07{"), std::string::npos);
 }
 
 TEST(ViewerRun, ArgumentsAndUnreadableFiles) {
@@ -297,20 +322,23 @@ TEST(ViewerRun, ArgumentsAndUnreadableFiles) {
 
 class ViewerPage : public ScratchDir {};
 
-TEST_F(ViewerPage, NamesNoHostFolderWhereStandardErrorDoes) {
+TEST_F(ViewerPage, LeavesNotesToStandardErrorAndNamesNoHostFolder) {
     write_bytes(dir / "PCB/GEN/CNFN", "%C:\\NOFOLDER\\HEADER.MSG\r\n%C:\\PCB\\GEN\\CNFN\r\nmenu\r\n");
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    const int status = view::view_main({false, true, (dir / "PCB/GEN/CNFN").string()});
-    const std::string page = testing::internal::GetCapturedStdout();
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(status, 0);
-    EXPECT_NE(page.find("<title>CNFN</title>"), std::string::npos);
-    EXPECT_NE(page.find("(C:\\NOFOLDER\\HEADER.MSG: not found)"), std::string::npos);
-    EXPECT_NE(page.find("(C:\\PCB\\GEN\\CNFN: shown already, not again)"), std::string::npos);
-    EXPECT_EQ(page.find(dir.string()), std::string::npos) << page;
-    EXPECT_NE(err.find("vornex-view: C:\\NOFOLDER\\HEADER.MSG: no folder NOFOLDER in " + dir.string()),
-              std::string::npos) << err;
+    for (const bool notes : {false, true}) {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const int status = view::view_main({false, true, (dir / "PCB/GEN/CNFN").string(), notes});
+        const std::string page = testing::internal::GetCapturedStdout();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, 0);
+        EXPECT_NE(page.find("<title>CNFN</title>"), std::string::npos);
+        EXPECT_NE(page.find("menu"), std::string::npos);
+        EXPECT_EQ(page.find("(C:\\NOFOLDER\\HEADER.MSG: not found)") != std::string::npos, notes) << page;
+        EXPECT_EQ(page.find("(C:\\PCB\\GEN\\CNFN: shown already, not again)") != std::string::npos, notes);
+        EXPECT_EQ(page.find(dir.string()), std::string::npos) << page;
+        EXPECT_NE(err.find("vornex-view: C:\\NOFOLDER\\HEADER.MSG: no folder NOFOLDER in " + dir.string()),
+                  std::string::npos) << err;
+    }
 }
 
 TEST(PauseKeys, AnEscapeSequenceIsOneKeyAndEscAloneStops) {

@@ -1,7 +1,7 @@
 // The terminal's look: PC attributes as SGR colours, code page 437 as UTF-8.
 #include <array>
 
-#include "cp437.h"
+#include "glyph_table.h"
 #include "render.h"
 
 namespace vx::view {
@@ -13,72 +13,107 @@ constexpr std::array<int, 8> ansi_of_pc = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr std::string_view reset = "\x1b[0m";
 constexpr std::string_view home_and_clear = "\x1b[H\x1b[2J";
 
-std::string sgr(pc::Attr attr) {
-    const int fore = attr.fore();
-    const int back = attr.back();
-    std::string code = "\x1b[0;" + std::to_string((fore >= 8 ? 90 : 30) + ansi_of_pc[fore & 7]) + ";" +
-                       std::to_string(40 + ansi_of_pc[back]);
-    if (attr.blink()) code += ";5";
-    return code + "m";
-}
-
-constexpr int unknown = -1;
-
-struct AnsiWriter {
-    std::vector<std::string> pieces{1};
-    int colour = unknown;  // the attribute the terminal has
-    bool line_open = false;
-
-    std::string& out() { return pieces.back(); }
-    // A line that set no colour has nothing to reset: a run of empty lines is line feeds alone.
-    void end_line() {
-        if (colour != unknown) out() += reset;
-        out() += '\n';
-        colour = unknown;
-        line_open = false;
-    }
+struct Sgr {
+    std::array<char, 16> bytes{};
+    std::size_t size = 0;
+    std::string_view text() const { return {bytes.data(), size}; }
 };
 
-void write_row(AnsiWriter& w, const Document& doc, const Item& row) {
-    for (const Cell& cell : doc.cells_of(row)) {
-        if (w.colour != static_cast<int>(cell.attr)) w.out() += sgr(pc::Attr{cell.attr});
-        w.colour = cell.attr;
-        const char byte = static_cast<char>(cell.ch);
-        w.out() += pc::cp437_to_utf8(std::string_view(&byte, 1), true);
-        w.line_open = true;
-    }
-    if (!row.line_end) return;
-    w.end_line();
-    w.out().append(row.repeat - 1, '\n');
+// Every attribute's SGR, made once.
+const std::array<Sgr, 256>& sgr_codes() {
+    static const std::array<Sgr, 256> codes = [] {
+        std::array<Sgr, 256> all{};
+        for (int byte = 0; byte < 256; ++byte) {
+            const pc::Attr attr{static_cast<std::uint8_t>(byte)};
+            const int fore = attr.fore();
+            std::string code = "\x1b[0;" + std::to_string((fore >= 8 ? 90 : 30) + ansi_of_pc[fore & 7]) + ";" +
+                               std::to_string(40 + ansi_of_pc[attr.back()]);
+            if (attr.blink()) code += ";5";
+            code += "m";
+            Sgr& sgr = all[static_cast<std::size_t>(byte)];
+            sgr.size = code.copy(sgr.bytes.data(), sgr.bytes.size());
+        }
+        return all;
+    }();
+    return codes;
 }
 
 }  // namespace
 
-std::vector<std::string> render_ansi(const Document& doc, bool paged) {
-    AnsiWriter w;
-    for (const Item& item : doc.items) {
-        switch (item.mark) {
-            case Mark::row: write_row(w, doc, item); break;
-            case Mark::clear_screen:
-                if (paged) {
-                    w.out() += reset;
-                    w.out() += home_and_clear;
-                    w.colour = unknown;
-                    w.line_open = false;
-                } else if (w.line_open) {
-                    w.end_line();
-                }
-                break;
-            case Mark::more:
-                if (!paged) break;
-                w.out() += reset;
-                w.colour = unknown;
-                w.pieces.emplace_back();
-                break;
+bool Output::flush() {
+    if (!failed_ && !buffer_.empty() && !write_(buffer_)) failed_ = true;
+    buffer_.clear();
+    return !failed_;
+}
+
+// A line that set no colour has nothing to reset: a run of empty lines is line feeds alone.
+void AnsiSink::end_line() {
+    if (colour_ != -1) out_.append(reset);
+    out_.append('\n');
+    colour_ = -1;
+    line_open_ = false;
+}
+
+void AnsiSink::write_cells(const Row& row) {
+    const auto& sgr = sgr_codes();
+    const auto& glyphs = utf8_glyphs();
+    for (const Cell& cell : row.cells) {
+        if (colour_ != cell.attr) {
+            out_.append(sgr[cell.attr].text());
+            colour_ = cell.attr;
         }
+        out_.append(glyphs[cell.ch].text());
     }
-    if (w.line_open) w.end_line();
-    return w.pieces;
+    if (!row.cells.empty()) line_open_ = true;
+}
+
+bool AnsiSink::take(const Row& row) {
+    switch (row.mark) {
+        case Mark::row:
+            write_cells(row);
+            if (!row.line_end) break;
+            end_line();
+            for (std::uint32_t i = 1; i < row.repeat; ++i) out_.append('\n');
+            break;
+        case Mark::clear_screen:
+            if (paged_) {
+                out_.append(reset);
+                out_.append(home_and_clear);
+                colour_ = -1;
+                line_open_ = false;
+            } else if (line_open_) {
+                end_line();
+            }
+            break;
+        case Mark::more:
+            if (!paged_) break;
+            out_.append(reset);
+            colour_ = -1;
+            out_.flush();
+            return !out_.failed() && (!go_on_ || go_on_());
+    }
+    // Output nobody takes is not worth reading on for.
+    return !out_.failed();
+}
+
+void AnsiSink::finish() {
+    if (line_open_) end_line();
+}
+
+std::vector<std::string> render_ansi(const Document& doc, bool paged) {
+    std::vector<std::string> pieces(1);
+    Output out([&pieces](std::string_view bytes) {
+        pieces.back() += bytes;
+        return true;
+    });
+    AnsiSink sink(out, paged, [&pieces] {
+        pieces.emplace_back();
+        return true;
+    });
+    replay(doc, sink);
+    sink.finish();
+    out.flush();
+    return pieces;
 }
 
 }  // namespace vx::view

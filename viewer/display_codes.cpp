@@ -1,12 +1,11 @@
-// The display-code interpreter: text of a display file to screen rows.
+// The display-code interpreter: text of a display file to screen rows, handed
+// on row by row as the file is read.
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <system_error>
 
@@ -26,6 +25,10 @@ constexpr std::size_t deepest_include = 8;
 constexpr std::size_t most_names = 4096;
 constexpr char ctrl_z = 0x1a;
 constexpr int tab_stop = 8;
+// The longest code word: a line cut by the end of what has been read yet
+// waits for the rest of a code that may start in its last bytes.
+constexpr std::size_t longest_code = 9;
+constexpr std::size_t chunk_size = std::size_t{1} << 16;
 
 enum class Word { clear_screen, more, date, time };
 
@@ -43,30 +46,27 @@ constexpr std::array<CodeWord, 4> code_words = {{
 
 struct Interpreter {
     pc::DateTime now;
-    Document doc;
-    std::size_t row_first = 0;        // the first cell of the row being written, since its line began or a pause cut it
+    RowSink& sink;
+    Notes notes = Notes::sysop;
+    std::array<Cell, screen_columns> row{};  // the row being written, since its line began or a pause cut it
+    std::size_t width = 0;            // cells in `row`
     int column = 0;                   // where the next character lands, 0-79, or 80 when the row is full
     std::uint8_t attr = neutral_attribute;
     std::vector<std::string> shown;   // host paths of the files being shown, outermost first
-    Readers readers = Readers::sysop;
     std::size_t taken = 0;            // bytes of text and notes taken in so far, of `largest_display_file`
     std::size_t names = 0;            // "%" lines followed, of `most_names`
     bool full = false;                // a file was left out for want of room: no "%" line is followed now
+    bool stopped = false;             // the sink wants no more
+    bool cut = false;                 // the run's room ran out inside a file
 };
 
-std::size_t row_width(const Interpreter& in) { return in.doc.cells.size() - in.row_first; }
-
-bool is_empty_line(const Item& item) { return item.mark == Mark::row && item.width == 0 && item.line_end; }
+void hand_on(Interpreter& in, const Row& row) {
+    if (!in.stopped && !in.sink.take(row)) in.stopped = true;
+}
 
 void emit_row(Interpreter& in, bool line_end) {
-    auto& items = in.doc.items;
-    const Item row{Mark::row, line_end, static_cast<std::uint8_t>(row_width(in)),
-                   static_cast<std::uint32_t>(in.row_first), 1};
-    if (is_empty_line(row) && !items.empty() && is_empty_line(items.back()))
-        ++items.back().repeat;
-    else
-        items.push_back(row);
-    in.row_first = in.doc.cells.size();
+    hand_on(in, {Mark::row, line_end, std::span<const Cell>(in.row.data(), in.width), 1});
+    in.width = 0;
 }
 
 void end_line(Interpreter& in) {
@@ -76,7 +76,7 @@ void end_line(Interpreter& in) {
 
 void put(Interpreter& in, std::uint8_t ch, std::uint8_t attr) {
     if (in.column == screen_columns) end_line(in);
-    in.doc.cells.push_back({ch, attr});
+    in.row[in.width++] = {ch, attr};
     ++in.column;
 }
 
@@ -86,8 +86,8 @@ void put_text(Interpreter& in, std::string_view text, std::uint8_t attr) {
 
 // A clear or a pause cuts the row being written; after a clear the cursor is home.
 void mark(Interpreter& in, Mark what) {
-    if (row_width(in) > 0) emit_row(in, false);
-    in.doc.items.push_back({what, false, 0, 0, 1});
+    if (in.width > 0) emit_row(in, false);
+    hand_on(in, {what, false, {}, 1});
     if (what == Mark::clear_screen) in.column = 0;
 }
 
@@ -120,10 +120,14 @@ std::size_t carry_out_code(Interpreter& in, std::string_view text) {
     return 0;
 }
 
-void interpret_line(Interpreter& in, std::string_view line) {
-    for (std::size_t i = 0; i < line.size();) {
+// Interprets `line`, which holds no line feed, and returns how much of it was
+// taken: all of it when it is `whole`, else all but a code its end may cut.
+std::size_t interpret_line(Interpreter& in, std::string_view line, bool whole) {
+    std::size_t i = 0;
+    while (i < line.size()) {
         const char ch = line[i];
         if (ch == '@') {
+            if (!whole && line.size() - i < longest_code) return i;
             if (const std::size_t used = carry_out_code(in, line.substr(i))) {
                 i += used;
                 continue;
@@ -137,21 +141,23 @@ void interpret_line(Interpreter& in, std::string_view line) {
         }
         ++i;
     }
+    return i;
 }
 
 // A dim note in place of a display file: `detail` for the sysop, `public_text` for a public page.
 void note(Interpreter& in, const std::string& detail, const std::string& public_text) {
-    const std::string& shown = in.readers == Readers::public_page ? public_text : detail;
     in.taken += detail.size();
+    in.sink.note(detail);
+    if (in.notes == Notes::left_out) return;
+    const std::string& shown = in.notes == Notes::public_text ? public_text : detail;
     if (in.column != 0) end_line(in);
     put_text(in, "(" + shown + ")", note_attribute);
     end_line(in);
-    in.doc.notes.push_back(detail);
 }
 
 void note(Interpreter& in, const std::string& text) { note(in, text, text); }
 
-void interpret_text(Interpreter& in, std::string_view text);
+void interpret_source(Interpreter& in, ByteSource& source);
 
 // The system's words for an error, lower-cased to follow the name in a note.
 std::string lower_first(std::string text) {
@@ -161,8 +167,8 @@ std::string lower_first(std::string text) {
 
 std::string reason_of(const std::error_code& error) { return lower_first(error.message()); }
 
-// Reads the file at `host_path` into `bytes`; else says why it cannot be shown.
-std::optional<std::string> read_whole(const std::string& host_path, std::string& bytes) {
+// Opens the file at `host_path` to show it and learns its size; else says why it cannot be shown.
+std::optional<std::string> open_display_file(const std::string& host_path, pc::DosFile& file, std::size_t& size) {
     std::error_code error;
     const fs::file_status status = fs::status(host_path, error);
     if (status.type() == fs::file_type::not_found) return "not found";
@@ -170,17 +176,14 @@ std::optional<std::string> read_whole(const std::string& host_path, std::string&
     if (fs::is_directory(status)) return "a folder, not a display file";
     // Opening a pipe or a device could wait for ever; a display file is a plain file.
     if (!fs::is_regular_file(status)) return "not a plain file";
-    pc::DosFile file;
     if (!pc::host_open(file, host_path, pc::OpenMode::read)) return lower_first(file.why);
-    const FileRead read = read_display_bytes(file, bytes);
-    pc::dos_close(file);
-    switch (read) {
-        case FileRead::whole: return std::nullopt;
-        case FileRead::too_large: return "too large, not shown";
-        case FileRead::unreadable: break;
+    const std::int64_t bytes = pc::dos_size(file);
+    if (bytes >= 0 && static_cast<std::uint64_t>(bytes) <= largest_display_file) {
+        size = static_cast<std::size_t>(bytes);
+        return std::nullopt;
     }
-    // A file that opened but cannot be read ends the run: a page without it would pass for the whole.
-    throw ReadFailure{host_path, file.why};
+    pc::dos_close(file);
+    return bytes < 0 ? "its size is unknown" : "too large, not shown";
 }
 
 std::string identity(const std::string& host_path) {
@@ -211,48 +214,126 @@ void include(Interpreter& in, std::string_view dos_name) {
     if (std::find(in.shown.begin(), in.shown.end(), id) != in.shown.end())
         return note(in, name + ": shown already, not again");
     if (in.shown.size() > deepest_include) return note(in, name + ": too deep, not shown");
-    std::string bytes;
-    if (const auto why = read_whole(*host, bytes)) return note(in, name + ": " + *why);
-    if (in.taken + bytes.size() > largest_display_file) return note_full(in, name, bytes_in_all());
-    in.taken += bytes.size();
+    pc::DosFile file;
+    std::size_t size = 0;
+    if (const auto why = open_display_file(*host, file, size)) return note(in, name + ": " + *why);
+    // Closed on the way out, also when a read fails.
+    struct Closer {
+        pc::DosFile& file;
+        ~Closer() { pc::dos_close(file); }
+    } closer{file};
+    if (in.taken + size > largest_display_file) return note_full(in, name, bytes_in_all());
+    ByteSource source = file_source(file, *host, size);
+    in.taken += size;
     in.shown.push_back(id);
-    interpret_text(in, bytes);
+    interpret_source(in, source);
     in.shown.pop_back();
 }
 
-void interpret_text(Interpreter& in, std::string_view text) {
-    text = text.substr(0, text.find(ctrl_z));
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        const std::string_view line = text.substr(0, end);
-        if (line.starts_with('%')) {
-            include(in, line.substr(1));
+// Interprets as much of `text` as is whole and returns how much that is: all
+// of it at the end of the file, else up to what the next bytes may go on.
+std::size_t interpret_text(Interpreter& in, std::string_view text, bool at_end, bool& line_start) {
+    std::size_t pos = 0;
+    while (pos < text.size() && !in.stopped) {
+        const std::size_t lf = text.find('\n', pos);
+        const bool whole = lf != std::string_view::npos || at_end;
+        const std::size_t end = lf == std::string_view::npos ? text.size() : lf;
+        if (line_start && text[pos] == '%') {
+            if (!whole) return pos;  // a name is taken whole
+            include(in, text.substr(pos + 1, end - pos - 1));
         } else {
-            interpret_line(in, line);
-            if (end != std::string_view::npos) end_line(in);
+            const std::size_t used = interpret_line(in, text.substr(pos, end - pos), whole);
+            if (!whole) {
+                line_start = false;
+                return pos + used;
+            }
+            if (lf != std::string_view::npos) end_line(in);
         }
-        if (end == std::string_view::npos) break;
-        text.remove_prefix(end + 1);
+        line_start = true;
+        pos = lf == std::string_view::npos ? text.size() : lf + 1;
+    }
+    return pos;
+}
+
+// The next bytes of `source` that the run has room for, into `chunk`; 0 at
+// the end. Bytes past the size the file was counted by are counted as they come.
+std::size_t next_chunk(Interpreter& in, ByteSource& source, std::vector<char>& chunk, std::size_t& read_in) {
+    const pc::ReadResult got = source.read(chunk.data(), chunk.size());
+    // A file that opened but cannot be read ends the run: a page without it would pass for the whole.
+    if (got.failed()) throw ReadFailure{source.host_path, std::strerror(got.error)};
+    std::size_t n = got.num_bytes;
+    const std::size_t counted = std::max(read_in, source.known_size);
+    const std::size_t beyond = read_in + n > counted ? read_in + n - counted : 0;
+    const std::size_t room = largest_display_file - std::min(in.taken, largest_display_file);
+    if (beyond > room) {
+        n -= beyond - room;
+        in.cut = true;
+    }
+    in.taken += std::min(beyond, room);
+    read_in += n;
+    return n;
+}
+
+void interpret_source(Interpreter& in, ByteSource& source) {
+    std::vector<char> chunk(chunk_size);
+    std::string pending;  // read, and waiting for the rest of its line or code
+    std::size_t read_in = 0;
+    bool line_start = true;
+    bool at_end = false;
+    while (!at_end && !in.stopped) {
+        const std::size_t n = next_chunk(in, source, chunk, read_in);
+        std::string_view got(chunk.data(), n);
+        got = got.substr(0, got.find(ctrl_z));
+        at_end = n == 0 || got.size() < n || in.cut;
+        if (pending.empty()) {
+            pending.assign(got.substr(interpret_text(in, got, at_end, line_start)));
+        } else {
+            pending.append(got);
+            pending.erase(0, interpret_text(in, pending, at_end, line_start));
+        }
     }
 }
 
-Document finish(Interpreter& in) {
-    if (row_width(in) > 0) emit_row(in, false);
-    return std::move(in.doc);
+ByteSource text_source(std::string_view text, std::string host_path) {
+    return {[text](char* buffer, std::size_t n) mutable {
+                const std::size_t take = std::min(n, text.size());
+                std::copy_n(text.data(), take, buffer);
+                text.remove_prefix(take);
+                return pc::ReadResult{take, 0};
+            },
+            std::move(host_path), text.size()};
 }
+
+Document collect(std::string_view text, const std::string& host_path, const pc::DateTime& now, Notes notes) {
+    DocumentSink sink;
+    ByteSource source = text_source(text, host_path);
+    interpret_stream(source, sink, now, notes);
+    return std::move(sink.doc);
+}
+
+bool is_empty_line(const Item& item) { return item.mark == Mark::row && item.width == 0 && item.line_end; }
 
 }  // namespace
 
-FileRead read_display_bytes(pc::DosFile& file, std::string& bytes) {
-    bytes.clear();
-    std::array<char, 1 << 16> chunk{};
-    for (;;) {
-        const pc::ReadResult got = pc::dos_read(file, chunk.data(), chunk.size());
-        if (got.failed()) return FileRead::unreadable;
-        if (bytes.size() + got.num_bytes > largest_display_file) return FileRead::too_large;
-        bytes.append(chunk.data(), got.num_bytes);
-        if (got.num_bytes == 0) return FileRead::whole;
-    }
+ByteSource file_source(pc::DosFile& file, const std::string& host_path, std::size_t size) {
+    return {[&file](char* buffer, std::size_t n) { return pc::dos_read(file, buffer, n); }, host_path, size};
+}
+
+bool DocumentSink::take(const Row& row) {
+    auto& items = doc.items;
+    const Item item{row.mark, row.line_end, static_cast<std::uint8_t>(row.cells.size()),
+                    static_cast<std::uint32_t>(doc.cells.size()), row.repeat};
+    if (is_empty_line(item) && !items.empty() && is_empty_line(items.back()))
+        items.back().repeat += item.repeat;
+    else
+        items.push_back(item);
+    doc.cells.insert(doc.cells.end(), row.cells.begin(), row.cells.end());
+    return true;
+}
+
+void replay(const Document& doc, RowSink& sink) {
+    for (const Item& item : doc.items)
+        if (!sink.take({item.mark, item.line_end, doc.cells_of(item), item.repeat})) return;
 }
 
 std::string shown_date(const pc::DateTime& now) {
@@ -267,17 +348,21 @@ std::string shown_time(const pc::DateTime& now) {
     return text;
 }
 
-Document interpret(std::string_view text, const pc::DateTime& now, Readers readers) {
-    Interpreter in{now, {}, 0, 0, neutral_attribute, {}, readers, text.size()};
-    interpret_text(in, text);
-    return finish(in);
+bool interpret_stream(ByteSource& source, RowSink& sink, const pc::DateTime& now, Notes notes) {
+    Interpreter in{.now = now, .sink = sink, .notes = notes, .row = {}, .width = 0, .column = 0,
+                   .attr = neutral_attribute, .shown = {}, .taken = source.known_size};
+    if (!source.host_path.empty()) in.shown.push_back(identity(source.host_path));
+    interpret_source(in, source);
+    if (in.width > 0) emit_row(in, false);
+    return !in.cut;
 }
 
-Document interpret_file(std::string_view text, const std::string& host_path, const pc::DateTime& now,
-                        Readers readers) {
-    Interpreter in{now, {}, 0, 0, neutral_attribute, {identity(host_path)}, readers, text.size()};
-    interpret_text(in, text);
-    return finish(in);
+Document interpret(std::string_view text, const pc::DateTime& now, Notes notes) {
+    return collect(text, {}, now, notes);
+}
+
+Document interpret_file(std::string_view text, const std::string& host_path, const pc::DateTime& now, Notes notes) {
+    return collect(text, host_path, now, notes);
 }
 
 }  // namespace vx::view

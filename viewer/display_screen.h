@@ -1,9 +1,10 @@
 #pragma once
 // A display file as the caller's 80-column colour screen shows it: rows of
 // code page 437 cells with their PC attributes, and the clears and pauses
-// between them. The renderers work from this alone.
+// between them, handed on row by row as the file is read.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -29,6 +30,29 @@ enum class Mark : std::uint8_t {
     more,          // "@MORE@": the caller is asked to go on
 };
 
+// One step of the caller's screen, as the interpreter hands it on while it
+// reads: the cells of a row, or a clear or a pause. The cells are the
+// interpreter's own and last only for the call that hands them on.
+struct Row {
+    Mark mark = Mark::row;
+    bool line_end = true;        // false for the part of a row that a clear or pause cuts, or the last
+    std::span<const Cell> cells; // at most 80
+    std::uint32_t repeat = 1;    // an empty row that ends its line stands for this many
+};
+
+// Where the rows go, one at a time, in the order of the screen: a terminal,
+// a web page, or a screen model. `take` answers false when the reader wants
+// no more (quit at a pause); the interpreter then reads no further.
+class RowSink {
+public:
+    virtual bool take(const Row& row) = 0;
+    // Every dim note in full, for standard error, whether the screen shows it or not.
+    virtual void note(const std::string& detail) { (void)detail; }
+
+protected:
+    ~RowSink() = default;
+};
+
 // Items are small and their cells lie in one array, so that a file of short
 // lines costs a few bytes a line, and a run of empty lines costs one item.
 struct Item {
@@ -39,6 +63,7 @@ struct Item {
     std::uint32_t repeat = 1;  // an empty row that ends its line stands for this many
 };
 
+// The rows of a whole run held in memory, for the tests and for a replay.
 struct Document {
     std::vector<Cell> cells;
     std::vector<Item> items;
@@ -47,28 +72,45 @@ struct Document {
     std::span<const Cell> cells_of(const Item& item) const { return {cells.data() + item.first, item.width}; }
 };
 
-// Who reads the dim notes: the sysop at the terminal is told why a name
-// finds no file, host folders included; a page for the public web site names
+// A sink that keeps every row in a Document.
+class DocumentSink final : public RowSink {
+public:
+    bool take(const Row& row) override;
+    void note(const std::string& detail) override { doc.notes.push_back(detail); }
+    Document doc;
+};
+
+// Hands the rows of `doc` to `sink` as the interpreter handed them on.
+void replay(const Document& doc, RowSink& sink);
+
+// What the screen shows in place of a file that cannot be shown. The sysop
+// at the terminal is told why a name finds no file, host folders included; a
+// page for the public web site leaves the notes out, or with --notes names
 // the DOS name alone, since the host's layout is nobody else's business.
-enum class Readers { sysop, public_page };
+enum class Notes { sysop, public_text, left_out };
 
 // The menu of 65,535 conferences is under 10 MB; a file far larger is no
-// display file, and reading it whole would only exhaust the memory. One run
-// takes no more than this in all either, however many files its "%" lines
-// name, so that files naming each other many times over cannot do it instead.
+// display file. One run shows no more than this in all, however many files
+// its "%" lines name, so that files naming each other many times over cannot
+// take for ever instead.
 inline constexpr std::size_t largest_display_file = std::size_t{64} << 20;
 
-enum class FileRead { whole, unreadable, too_large };
-
-// Reads all of `file` into `bytes`, up to `largest_display_file` bytes.
-FileRead read_display_bytes(pc::DosFile& file, std::string& bytes);
-
-// Thrown by the interpreters when a file named by a "%" line opened but could
-// not be read.
+// Thrown by the interpreter when a file opened but could not be read.
 struct ReadFailure {
     std::string host_path;
     std::string why;
 };
+
+// Where the bytes of the shown file come from: `read` places up to n bytes
+// and says how many, or why it failed; 0 bytes is the end.
+struct ByteSource {
+    std::function<pc::ReadResult(char* buffer, std::size_t n)> read;
+    std::string host_path;     // the file, to count as being shown; empty for standard input
+    std::size_t known_size = 0;  // counted against the run's bytes before any is read
+};
+
+// A file opened for reading as a source; it must stay open while the source is read.
+ByteSource file_source(pc::DosFile& file, const std::string& host_path, std::size_t size);
 
 // What the BBS puts in place of "@SYSDATE@" (MM/DD/YY) and "@SYSTIME@" (HH:MM).
 std::string shown_date(const pc::DateTime& now);
@@ -81,15 +123,20 @@ std::string shown_time(const pc::DateTime& now);
 // that resolves to no readable file, or to a file already being shown, leaves
 // a dim note instead, which says why; so does the first file past the run's
 // `largest_display_file` or past its 4096th "%" line, and the "%" lines after
-// it are left out. LF ends a
-// line and CR is dropped, as in DOS text mode; Ctrl-Z ends the text, tab
-// steps to the next multiple of 8, other control bytes show as their glyphs.
-// Rows wrap at 80 columns.
-Document interpret(std::string_view text, const pc::DateTime& now, Readers readers = Readers::sysop);
+// it are left out. LF ends a line and CR is dropped, as in DOS text mode;
+// Ctrl-Z ends the text, tab steps to the next multiple of 8, other control
+// bytes show as their glyphs. Rows wrap at 80 columns.
+// The rows go to `sink` as they are read, so that memory does not grow with
+// the file; a file past the run's bytes is read no further.
+// Returns false when the run's bytes ran out inside the file, which is then cut there.
+bool interpret_stream(ByteSource& source, RowSink& sink, const pc::DateTime& now, Notes notes = Notes::sysop);
+
+// The same for text in memory, collected whole.
+Document interpret(std::string_view text, const pc::DateTime& now, Notes notes = Notes::sysop);
 
 // The same for a file on this host; `host_path` counts as being shown, so a
 // "%" line naming it is not followed.
 Document interpret_file(std::string_view text, const std::string& host_path, const pc::DateTime& now,
-                        Readers readers = Readers::sysop);
+                        Notes notes = Notes::sysop);
 
 }  // namespace vx::view

@@ -1,8 +1,9 @@
-// The web page's look: every cleared screen a block of 80 columns.
+// The web page's look: every cleared screen a block of 80 columns, each run
+// of one colour a span of one short class, the page's own grey on black bare.
 #include <array>
 #include <cstdio>
 
-#include "cp437.h"
+#include "glyph_table.h"
 #include "render.h"
 
 namespace vx::view {
@@ -15,6 +16,17 @@ constexpr std::array<std::string_view, 16> palette = {
     "#555555", "#5555ff", "#55ff55", "#55ffff", "#ff5555", "#ff55ff", "#ffff55", "#ffffff",
 };
 
+// An attribute's class: "x" and its byte in two hex digits, "x1e" for yellow on blue.
+struct ClassName {
+    std::array<char, 4> text{};
+};
+
+ClassName class_of(std::uint8_t attr) {
+    ClassName name;
+    std::snprintf(name.text.data(), name.text.size(), "x%02x", attr);
+    return name;
+}
+
 std::string style_sheet() {
     std::string css =
         "body{background:#000;margin:16px}\n"
@@ -22,18 +34,22 @@ std::string style_sheet() {
         "font-size:16px;line-height:1.125;width:80ch;margin:0 auto 16px;padding:0;"
         "background:#000;color:#aaaaaa;white-space:pre}\n"
         "pre.screen+pre.screen{border-top:1px dashed #555555;padding-top:16px}\n"
-        ".k{animation:k 1s step-end infinite}\n@keyframes k{50%{color:transparent}}\n";
-    for (std::size_t i = 0; i < palette.size(); ++i) {
-        css += ".f" + std::to_string(i) + "{color:" + std::string(palette[i]) + "}";
-        if (i < 8) css += ".b" + std::to_string(i) + "{background:" + std::string(palette[i]) + "}";
-        css += '\n';
+        "@keyframes k{50%{color:transparent}}\n";
+    for (int byte = 0; byte < 256; ++byte) {
+        if (byte == neutral_attribute) continue;
+        const pc::Attr attr{static_cast<std::uint8_t>(byte)};
+        css += "." + std::string(class_of(attr).text.data()) + "{color:" + std::string(palette[attr.fore()]);
+        css += ";background:" + std::string(palette[attr.back()]);
+        if (attr.blink()) css += ";animation:k 1s step-end infinite";
+        css += "}\n";
     }
     return css;
 }
 
-std::string escaped(std::string_view utf8) {
+// The title is UTF-8 already: only the characters HTML gives a meaning change.
+std::string escaped(std::string_view text) {
     std::string out;
-    for (const char ch : utf8) {
+    for (const char ch : text) {
         switch (ch) {
             case '&': out += "&amp;"; break;
             case '<': out += "&lt;"; break;
@@ -45,59 +61,77 @@ std::string escaped(std::string_view utf8) {
     return out;
 }
 
-std::string span_open(pc::Attr attr) {
-    char tag[40];
-    std::snprintf(tag, sizeof tag, "<span class=\"f%d b%d%s\">", attr.fore(), attr.back(), attr.blink() ? " k" : "");
-    return tag;
-}
-
-struct HtmlWriter {
-    std::string body;
-    std::string screen;     // the block being written
-    bool in_span = false;
-    std::uint8_t span_attr = 0;
-
-    void close_span() {
-        if (in_span) screen += "</span>";
-        in_span = false;
-    }
-    void end_screen() {
-        close_span();
-        // A parser drops the line end right after <pre>, so one is given to it.
-        if (!screen.empty()) body += "<pre class=\"screen\">\n" + screen + "</pre>\n";
-        screen.clear();
-    }
-};
-
-void write_row(HtmlWriter& w, const Document& doc, const Item& row) {
-    for (const Cell& cell : doc.cells_of(row)) {
-        if (!w.in_span || w.span_attr != cell.attr) {
-            w.close_span();
-            w.screen += span_open(pc::Attr{cell.attr});
-            w.in_span = true;
-            w.span_attr = cell.attr;
-        }
-        const char byte = static_cast<char>(cell.ch);
-        w.screen += escaped(pc::cp437_to_utf8(std::string_view(&byte, 1), true));
-    }
-    if (row.line_end) {
-        w.close_span();
-        w.screen.append(row.repeat, '\n');
-    }
-}
-
 }  // namespace
 
-std::string render_html(const Document& doc, std::string_view title) {
-    HtmlWriter w;
-    for (const Item& item : doc.items) {
-        if (item.mark == Mark::row) write_row(w, doc, item);
-        if (item.mark == Mark::clear_screen) w.end_screen();
+HtmlSink::HtmlSink(Output& out, std::string_view title) : out_(out) {
+    out_.append("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" + escaped(title) +
+                "</title>\n<style>\n" + style_sheet() + "</style>\n</head>\n<body>\n");
+}
+
+// A parser drops the line end right after <pre>, so one is given to it.
+void HtmlSink::open_screen() {
+    if (screen_open_) return;
+    out_.append("<pre class=\"screen\">\n");
+    screen_open_ = true;
+}
+
+void HtmlSink::close_span() {
+    if (span_ != -1) out_.append("</span>");
+    span_ = -1;
+}
+
+void HtmlSink::end_screen() {
+    close_span();
+    if (screen_open_) out_.append("</pre>\n");
+    screen_open_ = false;
+}
+
+void HtmlSink::write_cells(const Row& row) {
+    const auto& glyphs = html_glyphs();
+    for (const Cell& cell : row.cells) {
+        const int wanted = cell.attr == neutral_attribute ? -1 : cell.attr;
+        if (span_ != wanted) {
+            close_span();
+            if (wanted != -1) {
+                out_.append("<span class=");
+                out_.append(class_of(cell.attr).text.data());
+                out_.append('>');
+            }
+            span_ = wanted;
+        }
+        out_.append(glyphs[cell.ch].text());
     }
-    w.end_screen();
-    return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
-           escaped(title) + "</title>\n<style>\n" + style_sheet() + "</style>\n</head>\n<body>\n" + w.body +
-           "</body>\n</html>\n";
+}
+
+bool HtmlSink::take(const Row& row) {
+    if (row.mark == Mark::clear_screen) end_screen();
+    if (row.mark != Mark::row) return true;
+    if (row.cells.empty() && !row.line_end) return true;
+    open_screen();
+    write_cells(row);
+    if (row.line_end) {
+        close_span();
+        for (std::uint32_t i = 0; i < row.repeat; ++i) out_.append('\n');
+    }
+    return !out_.failed();
+}
+
+void HtmlSink::finish() {
+    end_screen();
+    out_.append("</body>\n</html>\n");
+}
+
+std::string render_html(const Document& doc, std::string_view title) {
+    std::string page;
+    Output out([&page](std::string_view bytes) {
+        page += bytes;
+        return true;
+    });
+    HtmlSink sink(out, title);
+    replay(doc, sink);
+    sink.finish();
+    out.flush();
+    return page;
 }
 
 }  // namespace vx::view

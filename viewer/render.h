@@ -1,5 +1,7 @@
 #pragma once
-// The two looks of a display file: a terminal's and a web page's.
+// The two looks of a display file, a terminal's and a web page's, each a sink
+// of the interpreter's rows that writes as the rows come.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,13 +10,74 @@
 
 namespace vx::view {
 
-// ANSI/SGR text in UTF-8, one piece per pause: the caller is asked to go on
-// between pieces. Paged, a clear clears the terminal; unpaged there are no
-// pauses and a clear only ends the line, since nobody would see the page it wiped.
-std::vector<std::string> render_ansi(const Document& doc, bool paged);
+// Bytes on their way out: kept until a block is full, then handed to `write`
+// in one piece. After a write fails, nothing more is written.
+class Output {
+public:
+    explicit Output(std::function<bool(std::string_view)> write) : write_(std::move(write)) {}
+    void append(std::string_view bytes) {
+        buffer_.append(bytes);
+        if (buffer_.size() >= block) flush();
+    }
+    void append(char byte) {
+        buffer_.push_back(byte);
+        if (buffer_.size() >= block) flush();
+    }
+    // False once any write failed.
+    bool flush();
+    bool failed() const { return failed_; }
+
+private:
+    static constexpr std::size_t block = std::size_t{1} << 16;
+    std::function<bool(std::string_view)> write_;
+    std::string buffer_;
+    bool failed_ = false;
+};
+
+// ANSI/SGR text in UTF-8. Paged, a clear clears the terminal and a pause
+// flushes what is written and asks `go_on` whether to read further; unpaged
+// there are no pauses and a clear only ends the line, since nobody would see
+// the page it wiped.
+class AnsiSink final : public RowSink {
+public:
+    AnsiSink(Output& out, bool paged, std::function<bool()> go_on = {})
+        : out_(out), paged_(paged), go_on_(std::move(go_on)) {}
+    bool take(const Row& row) override;
+    // Ends the line left open; the run then flushes the output.
+    void finish();
+
+private:
+    void end_line();
+    void write_cells(const Row& row);
+    Output& out_;
+    bool paged_;
+    std::function<bool()> go_on_;
+    int colour_ = -1;  // the attribute the terminal has, -1 when unknown
+    bool line_open_ = false;
+};
 
 // A standalone page: one block per cleared screen, the colours of the PC
-// palette, blinking by CSS, no script and nothing fetched from elsewhere.
+// palette, blinking by CSS, no script and nothing fetched from elsewhere. The
+// page's head goes out at once, its end with `finish`.
+class HtmlSink final : public RowSink {
+public:
+    HtmlSink(Output& out, std::string_view title);
+    bool take(const Row& row) override;
+    void finish();
+
+private:
+    void open_screen();
+    void close_span();
+    void end_screen();
+    void write_cells(const Row& row);
+    Output& out_;
+    bool screen_open_ = false;  // a block of the screen being written has begun
+    int span_ = -1;             // the attribute of the open span, -1 for none
+};
+
+// The same looks of a whole document at once, for tests and previews: ANSI
+// as one piece per pause, HTML as the whole page.
+std::vector<std::string> render_ansi(const Document& doc, bool paged);
 std::string render_html(const Document& doc, std::string_view title);
 
 }  // namespace vx::view

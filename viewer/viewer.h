@@ -7,7 +7,8 @@ namespace vx::view {
 struct ViewOptions {
     bool no_pause = false;
     bool html = false;
-    std::string file;
+    std::string file;    // "-" for standard input
+    bool notes = false;  // the page keeps the notes on files not shown
 };
 
 // Reads the arguments. Returns -1 when the viewer is to run, else the exit

@@ -15,6 +15,7 @@
 #include "clock.h"
 #include "cp437.h"
 #include "render.h"
+#include "standard_input.h"
 #include "viewer.h"
 
 #ifndef VORNEX_VERSION
@@ -25,47 +26,49 @@ namespace vx::view {
 
 namespace {
 
-constexpr const char* usage = "Usage: vornex-view [--no-pause] [--html] [--] FILE\n";
+constexpr const char* usage = "Usage: vornex-view [--no-pause] [--html] [--notes] [--] FILE\n";
 constexpr const char* help_text =
     "Shows a display file of the BBS (the conference menu, say) as its callers see it:\n"
     "colour codes, code page 437, @CLS@, @MORE@, @SYSDATE@, @SYSTIME@ and \"%\" lines.\n"
+    "FILE - reads standard input.\n"
     "  --no-pause   do not stop at @MORE@ (output that is no terminal never stops)\n"
     "  --html       write a standalone web page of the screens instead\n"
+    "  --notes      keep the notes on files not shown on the web page too\n"
     "  --help       show this help\n"
     "  --version    show the version\n";
 constexpr const char* more_prompt = "\x1b[0;90;40m-- More -- (any key; q quits)\x1b[0m";
+constexpr std::string_view standard_input = "-";
 
 int usage_error(const std::string& why) {
     std::fprintf(stderr, "vornex-view: %s\n%s", why.c_str(), usage);
     return 2;
 }
 
-std::optional<std::string> read_display_file(const std::string& path) {
+// Opens the file the command line names; else says why on standard error.
+bool open_shown_file(const std::string& path, pc::DosFile& file, std::size_t& size) {
     struct stat info{};
     // Opening a pipe or a device could wait for ever; a display file is a plain file.
     if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
         std::fprintf(stderr, "vornex-view: %s: %s, not a display file\n", path.c_str(),
                      S_ISDIR(info.st_mode) ? "is a folder" : "not a plain file");
-        return std::nullopt;
+        return false;
     }
-    pc::DosFile file;
     if (!pc::host_open(file, path, pc::OpenMode::read)) {
         std::fprintf(stderr, "vornex-view: cannot open %s: %s\n", path.c_str(), file.why.c_str());
-        return std::nullopt;
+        return false;
     }
-    std::string bytes;
-    const FileRead read = read_display_bytes(file, bytes);
+    const std::int64_t bytes = pc::dos_size(file);
+    if (bytes >= 0 && static_cast<std::uint64_t>(bytes) <= largest_display_file) {
+        size = static_cast<std::size_t>(bytes);
+        return true;
+    }
     pc::dos_close(file);
-    switch (read) {
-        case FileRead::whole: return bytes;
-        case FileRead::too_large:
-            std::fprintf(stderr, "vornex-view: %s: larger than %zu MiB, not a display file\n", path.c_str(),
-                         largest_display_file >> 20);
-            return std::nullopt;
-        case FileRead::unreadable: break;
-    }
-    std::fprintf(stderr, "vornex-view: cannot read %s: %s\n", path.c_str(), file.why.c_str());
-    return std::nullopt;
+    if (bytes < 0)
+        std::fprintf(stderr, "vornex-view: cannot read %s: %s\n", path.c_str(), file.why.c_str());
+    else
+        std::fprintf(stderr, "vornex-view: %s: larger than %zu MiB, not a display file\n", path.c_str(),
+                     largest_display_file >> 20);
+    return false;
 }
 
 bool write_out(std::string_view text) {
@@ -80,8 +83,27 @@ int finish_output() {
 
 std::string page_title(const std::string& path) {
     const std::string name = std::filesystem::path(path).filename().string();
-    return name.empty() ? "BBS display file" : name;
+    return name.empty() || path == standard_input ? "BBS display file" : name;
 }
+
+std::string name_of(const std::string& host_path) { return host_path.empty() ? "standard input" : host_path; }
+
+// Hands the rows to the look and keeps the notes for standard error: a note
+// shown before a clear is gone from the screen, and a page may leave it out.
+class KeptNotes final : public RowSink {
+public:
+    explicit KeptNotes(RowSink& look) : look_(look) {}
+    bool take(const Row& row) override { return look_.take(row); }
+    void note(const std::string& detail) override { notes.push_back(detail); }
+    void tell() const {
+        for (const auto& note : notes)
+            std::fprintf(stderr, "vornex-view: %s\n", pc::cp437_to_utf8(note, true).c_str());
+    }
+    std::vector<std::string> notes;
+
+private:
+    RowSink& look_;
+};
 
 }  // namespace
 
@@ -104,6 +126,8 @@ int parse_view_arguments(int argc, char** argv, ViewOptions& options) {
             options.no_pause = true;
         } else if (arg == "--html") {
             options.html = true;
+        } else if (arg == "--notes") {
+            options.notes = true;
         } else {
             return usage_error("unknown option '" + std::string(arg) + "'");
         }
@@ -119,44 +143,66 @@ int parse_view_arguments(int argc, char** argv, ViewOptions& options) {
     return file_given ? -1 : usage_error("no file named");
 }
 
-int view_main(const ViewOptions& options) {
-    const auto bytes = read_display_file(options.file);
-    if (!bytes) return 1;
-    const Readers readers = options.html ? Readers::public_page : Readers::sysop;
-    Document doc;
-    try {
-        doc = interpret_file(*bytes, options.file, pc::clock_now(), readers);
-    } catch (const ReadFailure& failure) {
-        std::fprintf(stderr, "vornex-view: cannot read %s: %s\n", failure.host_path.c_str(), failure.why.c_str());
-        return 1;
-    }
-    // A note shown before a clear is gone from the screen; standard error keeps it.
-    const auto tell_notes = [&doc] {
-        for (const auto& note : doc.notes)
-            std::fprintf(stderr, "vornex-view: %s\n", pc::cp437_to_utf8(note, true).c_str());
-    };
-    if (options.html) {
-        // The page is for the public web site: it is titled by the file's name, not by its host folder.
-        write_out(render_html(doc, page_title(options.file)));
-        const int status = finish_output();
-        tell_notes();
-        return status;
-    }
-    const bool terminal = isatty(STDOUT_FILENO);
-    const bool paged = !options.no_pause && terminal;
-    if (terminal) guard_terminal();
-    const std::vector<std::string> pieces = render_ansi(doc, paged);
+namespace {
+
+// Reads the file through the look the options ask for; the status of the run.
+int show(const ViewOptions& options, ByteSource& source) {
+    Output out(write_out);
     Answer answer = Answer::go_on;
-    for (std::size_t i = 0; i < pieces.size() && answer == Answer::go_on; ++i) {
-        if (!write_out(pieces[i])) break;
-        if (i + 1 == pieces.size()) break;
+    const bool terminal = isatty(STDOUT_FILENO);
+    const bool paged = !options.html && !options.no_pause && terminal;
+    if (paged) guard_terminal();
+    AnsiSink ansi(out, paged, [&answer, &out] {
         std::fflush(stdout);
         answer = pause_for_key(more_prompt);
-        if (answer != Answer::go_on) write_out("\x1b[0m\n");
+        if (answer != Answer::go_on) out.append("\x1b[0m\n");
+        return answer == Answer::go_on;
+    });
+    // The page is for the public web site: it is titled by the file's name, not by its host folder.
+    std::optional<HtmlSink> html;
+    if (options.html) html.emplace(out, page_title(options.file));
+    RowSink& look = html ? static_cast<RowSink&>(*html) : ansi;
+    KeptNotes kept(look);
+    const Notes notes = !options.html ? Notes::sysop : options.notes ? Notes::public_text : Notes::left_out;
+    bool whole = true;
+    try {
+        whole = interpret_stream(source, kept, pc::clock_now(), notes);
+    } catch (const ReadFailure& failure) {
+        out.flush();
+        std::fflush(stdout);
+        std::fprintf(stderr, "vornex-view: cannot read %s: %s\n", name_of(failure.host_path).c_str(),
+                     failure.why.c_str());
+        return 1;
     }
+    if (answer == Answer::go_on) {
+        if (html) html->finish();
+        else ansi.finish();
+    }
+    out.flush();
     const int status = finish_output();
-    tell_notes();
+    kept.tell();
+    if (!whole) {
+        std::fprintf(stderr, "vornex-view: %s: larger than %zu MiB, shown up to there\n",
+                     name_of(source.host_path).c_str(), largest_display_file >> 20);
+        return 1;
+    }
     return answer == Answer::interrupt ? 128 + SIGINT : status;
+}
+
+}  // namespace
+
+int view_main(const ViewOptions& options) {
+    if (options.file == standard_input) {
+        ByteSource source{[](char* buffer, std::size_t n) { return pc::read_standard_input(buffer, n); }, {}, 0};
+        return show(options, source);
+    }
+    pc::DosFile file;
+    std::size_t size = 0;
+    if (!open_shown_file(options.file, file, size)) return 1;
+    ByteSource source = file_source(file, options.file, size);
+    const int status = show(options, source);
+    pc::dos_close(file);
+    return status;
 }
 
 }  // namespace vx::view

@@ -1,0 +1,12 @@
+#pragma once
+// Standard input as a stream of bytes, for a program used as a filter.
+#include <cstddef>
+
+#include "dos_file.h"
+
+namespace pc {
+
+// Reads up to n bytes from standard input; 0 bytes without an error is its end.
+[[nodiscard]] ReadResult read_standard_input(void* buffer, std::size_t n);
+
+}  // namespace pc
