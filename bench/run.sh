@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Whole-process times of gleantor and vornex on 65,535 conferences, each as a
+# Whole-process times of gleantor, vornex and vornex-view on 65,535 conferences, each as a
 # ratio to the floor of copying the same data with cat and cp, measured in the
 # same run (median of several runs); without a terminal and inside tmux. Then
 # gleantor on BBSes whose lists all lie in one folder, named on disk in lower
@@ -59,6 +59,31 @@ headless() {
     report "vornex, no terminal" "$menu" "$menu_fl"
 }
 headless
+
+# The viewer on the menu, against a minimal streaming converter of the same
+# codes, and its page against the page its own colour runs would need at the least.
+viewer() {
+    local menu="$work/c/BBS/CNFN" big="$work/big.msg" view floor total least
+    report "vornex-view --no-pause" "$(median_ms "$bin/vornex-view" --no-pause "$menu")" \
+        "$(median_ms "$bin/view-floor" ansi "$menu")"
+    report "vornex-view --html" "$(median_ms "$bin/vornex-view" --html "$menu")" \
+        "$(median_ms "$bin/view-floor" html "$menu")"
+    report "  (cat of the menu)" "$(median_ms cat "$menu")" "$(median_ms cat "$menu")"
+    "$bin/vornex-view" --html "$menu" >"$work/page.html" 2>/dev/null
+    read -r total least < <("$bin/view-floor" page-floor "$work/page.html")
+    awk -v t="$total" -v f="$least" -v c=65535 'BEGIN { printf "%-28s %8d B    floor %9d B   ratio %.2f   (%.0f B a conference)\n", "vornex-view page", t, f, t / f, t / c }'
+    # A display file of 64 MiB, the most one run shows: the menu's rows over and over.
+    grep -av '^%' "$menu" >"$work/rows"
+    while [ "$(stat -c %s "$big" 2>/dev/null || echo 0)" -lt $((64 << 20)) ]; do cat "$work/rows" >>"$big"; done
+    truncate -s $((64 << 20)) "$big"
+    for args in "--no-pause $menu" "--html $menu" "--no-pause $big" "--html $big"; do
+        # shellcheck disable=SC2086
+        awk -v label="vornex-view ${args%% *} $(basename "${args#* }")" -v kib="$("$bin/view-floor" peak "$bin/vornex-view" $args)" \
+            'BEGIN { printf "%-28s %8.1f MiB peak   goal under 16 MiB\n", label, kib / 1024 }'
+    done
+    rm -f "$big" "$work/rows" "$work/page.html"
+}
+viewer
 
 # Inside tmux the programs draw their progress screens on a real terminal.
 if command -v tmux >/dev/null; then
