@@ -7,11 +7,19 @@
 
 namespace vx::gen {
 
-// Program-wide state of one run, zeroed at its start.
-extern ConfigFile config;
-extern ConfigData data;
-extern pc::DosFile config_i, data_i, eesdat;
-extern std::int32_t totblt, totdir, totdoor;
+// The state of one run, made fresh at its start.
+struct State {
+    ConfigFile config{};
+    ConfigData data{};  // the record being written
+    pc::DosFile config_i, data_i, eesdat;
+    std::int32_t totblt = 0, totdir = 0, totdoor = 0;
+    // The BBS's conference definitions and the menu's own top and bottom files
+    // stay open while the menu is written, so that a display-file path naming
+    // one of them is refused as one naming VORNEX.DAT would be.
+    pc::DosFile guards[3];
+};
+// The program's one instance.
+extern State state;
 
 // The whole run; returns the exit status.
 int vornex_main();

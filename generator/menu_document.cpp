@@ -46,7 +46,7 @@ constexpr std::size_t longest_row = 512;
 std::array<char, 5> bar_piece;  // what every vertical bar of the data box writes: its code and the bar
 
 bool write_pending() {
-    if (pending.ok && pending.length > 0) pending.ok = pc::dos_write(eesdat, std::string_view(pending.bytes.data(), pending.length));
+    if (pending.ok && pending.length > 0) pending.ok = pc::dos_write(state.eesdat, std::string_view(pending.bytes.data(), pending.length));
     pending.length = 0;
     return pending.ok;
 }
@@ -54,7 +54,7 @@ bool write_pending() {
 void put(const char* text, std::size_t n) {
     if (pending.length + n > pending.bytes.size()) write_pending();
     if (n > pending.bytes.size()) {
-        if (pending.ok) pending.ok = pc::dos_write(eesdat, std::string_view(text, n));
+        if (pending.ok) pending.ok = pc::dos_write(state.eesdat, std::string_view(text, n));
         return;
     }
     std::memcpy(pending.bytes.data() + pending.length, text, n);
@@ -136,25 +136,25 @@ constexpr TitleRun title_runs[] = {
 };
 
 void title_box(const pc::DateTime& now) {
-    const std::string_view name = text_of(config.BBSName);
+    const std::string_view name = text_of(state.config.BBSName);
     for (const TitleRun& run : title_runs) {
-        if (run.field != nullptr) put_code(config.*run.field);
+        if (run.field != nullptr) put_code(state.config.*run.field);
         put(fill_text(run.fill, run.utf8, now, name));
     }
 }
 
 void data_box_head() {
     const auto& p = pieces();
-    put_code(config.DataBoxClr);
+    put_code(state.config.DataBoxClr);
     put(p.data_top);
     struct Heading {
         const ColourCode& code;
         std::string_view text;
     };
     const Heading headings[] = {
-        {config.NumberColor, "Conf#"}, {config.NameColor, "Name         "},
-        {config.DescColor, "Description                  "}, {config.NetColor, "NetId    "},
-        {config.BltColor, "Blts "}, {config.DirColor, "Dirs "}, {config.DoorColor, "Doors"},
+        {state.config.NumberColor, "Conf#"}, {state.config.NameColor, "Name         "},
+        {state.config.DescColor, "Description                  "}, {state.config.NetColor, "NetId    "},
+        {state.config.BltColor, "Blts "}, {state.config.DirColor, "Dirs "}, {state.config.DoorColor, "Doors"},
     };
     for (const Heading& heading : headings) {
         prbox();
@@ -163,55 +163,55 @@ void data_box_head() {
     }
     prbox();
     put("@X07\n");
-    put_code(config.DataBoxClr);
+    put_code(state.config.DataBoxClr);
     put(p.data_mid);
 }
 
 void totals_line(std::string_view label, const ColourCode& figure_code, std::int64_t figure) {
     put(totals_indent);
-    put_code(config.TotalBoxClr);
+    put_code(state.config.TotalBoxClr);
     put(pieces().bar);
-    put_code(config.TotText);
+    put_code(state.config.TotText);
     put(label);
-    put_code(config.TotalBoxClr);
+    put_code(state.config.TotalBoxClr);
     put(pieces().bar);
     put_code(figure_code);
     put(" ");
     put_number(figure, 11);
     put(" ");
-    put_code(config.TotalBoxClr);
+    put_code(state.config.TotalBoxClr);
     put(pieces().bar_end);
 }
 
 void totals_gap() {
     put(totals_indent);
-    put_code(config.TotalBoxClr);
+    put_code(state.config.TotalBoxClr);
     put(pieces().bar);
-    put_code(config.TotText);
+    put_code(state.config.TotText);
     put("                       ");
-    put_code(config.TotalBoxClr);
+    put_code(state.config.TotalBoxClr);
     put(pieces().totals_gap);
 }
 
 void totals_box(std::int32_t totconf) {
     put(totals_indent);
-    put_code(config.TotalBoxClr);
+    put_code(state.config.TotalBoxClr);
     put(pieces().totals_top);
-    totals_line("  Total File Areas:    ", config.TotDir, totdir);
+    totals_line("  Total File Areas:    ", state.config.TotDir, state.totdir);
     totals_gap();
-    totals_line("       Total Doors:    ", config.TotDoor, totdoor);
+    totals_line("       Total Doors:    ", state.config.TotDoor, state.totdoor);
     totals_gap();
-    totals_line("   Total Bulletins:    ", config.TotBlt, totblt);
+    totals_line("   Total Bulletins:    ", state.config.TotBlt, state.totblt);
     totals_gap();
     // The conference figure leaves out one row; an empty list shows 0, not -1.
-    totals_line(" Total Conferences:    ", config.TotConf, totconf > 0 ? totconf - 1 : 0);
+    totals_line(" Total Conferences:    ", state.config.TotConf, totconf > 0 ? totconf - 1 : 0);
     put(totals_indent);
-    put_code(config.TotalBoxClr);
+    put_code(state.config.TotalBoxClr);
     put(pieces().totals_end);
 }
 
 void page_separator() {
-    const std::string_view separator = text_of(config.PageSep);
+    const std::string_view separator = text_of(state.config.PageSep);
     if (separator.empty()) return;
     put(separator);
     put("\n");
@@ -280,7 +280,7 @@ struct RowWriter {
 }  // namespace
 
 void lineout() {
-    const std::int32_t number = get(data.ConfNum);
+    const std::int32_t number = get(state.data.ConfNum);
     std::array<char, 24> shown;
     pc::gotoxy(43, 6);
     pc::cputs(number_text(number, 5, shown));
@@ -288,20 +288,20 @@ void lineout() {
     if (pending.length + longest_row > pending.bytes.size()) write_pending();
     RowWriter w{pending.bytes.data() + pending.length};
     w.bar();
-    w.code(data.NumberColor);
+    w.code(state.data.NumberColor);
     w.number_cell(number);
     w.bar();
-    w.code(data.NameColor);
-    w.left(data.ConfName);
+    w.code(state.data.NameColor);
+    w.left(state.data.ConfName);
     w.bar();
-    w.code(data.DescColor);
-    w.left(data.Descript);
+    w.code(state.data.DescColor);
+    w.left(state.data.Descript);
     w.bar();
-    w.code(data.NetColor);
-    w.left(data.NetId);
-    w.count_cell(data.BltColor, get(data.TotBlt));
-    w.count_cell(data.DirColor, get(data.TotDir));
-    w.count_cell(data.DoorColor, get(data.TotDor));
+    w.code(state.data.NetColor);
+    w.left(state.data.NetId);
+    w.count_cell(state.data.BltColor, get(state.data.TotBlt));
+    w.count_cell(state.data.DirColor, get(state.data.TotDir));
+    w.count_cell(state.data.DoorColor, get(state.data.TotDor));
     w.bar();
     *w.at++ = '\n';
     pending.length = static_cast<std::size_t>(w.at - pending.bytes.data());
@@ -312,10 +312,10 @@ bool mkcnfn() {
     pending.length = 0;
     pending.ok = true;
     std::array<char, 4> buffer;
-    std::memcpy(bar_piece.data(), cell_code_text(config.DataBoxClr, buffer).data(), 4);
+    std::memcpy(bar_piece.data(), cell_code_text(state.config.DataBoxClr, buffer).data(), 4);
     bar_piece[4] = pieces().bar[0];
 
-    if (const auto top = text_of(config.TopFile); !top.empty()) {
+    if (const auto top = text_of(state.config.TopFile); !top.empty()) {
         put("%");
         put(top);
         put(" \n");
@@ -329,39 +329,39 @@ bool mkcnfn() {
     // A write that failed ends the rows at once; a read that failed ends the
     // menu, which is then not written at all.
     for (;;) {
-        const pc::ReadResult got = pending.ok ? pc::dos_read(data_i, &data, sizeof data) : pc::ReadResult{};
+        const pc::ReadResult got = pending.ok ? pc::dos_read(state.data_i, &state.data, sizeof state.data) : pc::ReadResult{};
         if (got.failed()) {
-            pc::dos_abandon(eesdat);
+            pc::dos_abandon(state.eesdat);
             return false;
         }
-        if (got.num_bytes != sizeof data) break;
+        if (got.num_bytes != sizeof state.data) break;
         lineout();
         ++totconf;
-        totdoor += get(data.TotDor);
-        totblt += get(data.TotBlt);
-        totdir += get(data.TotDir);
+        state.totdoor += get(state.data.TotDor);
+        state.totblt += get(state.data.TotBlt);
+        state.totdir += get(state.data.TotDir);
         if (++lines == 21) {
             page_separator();
             lines = 0;
         }
     }
 
-    put_code(config.DataBoxClr);
+    put_code(state.config.DataBoxClr);
     put(pieces().data_end);
     if (lines >= 1 && lines <= 19) page_separator();
     put("@MORE@@CLS@\n");
     totals_box(totconf);
     put("\n");
-    if (const auto bottom = text_of(config.BotFile); !bottom.empty()) {
+    if (const auto bottom = text_of(state.config.BotFile); !bottom.empty()) {
         put("%");
         put(bottom);
         put("\n");
     }
     if (!write_pending()) {
-        pc::dos_abandon(eesdat);
+        pc::dos_abandon(state.eesdat);
         return false;
     }
-    return pc::dos_close(eesdat);
+    return pc::dos_close(state.eesdat);
 }
 
 }  // namespace vx::gen

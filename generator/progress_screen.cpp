@@ -37,7 +37,7 @@ void show_progress_screen() {
     pc::puttext(image);
     pc::textattr(path_colour);
     pc::gotoxy(23, 4);
-    pc::cputs(text_of(config.CNFNLoc));
+    pc::cputs(text_of(state.config.CNFNLoc));
 }
 
 }  // namespace vx::gen
