@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "devices.h"
 #include "interrupted.h"
 #include "run_state.h"
 #include "terminal.h"
@@ -150,11 +151,9 @@ std::string program_path(std::string_view name) {
 }  // namespace
 
 int run_program(std::string_view name) {
-    auto& state = detail::run_state();
     last_failure.clear();
-    if (state.bench != nullptr) {
-        state.bench->children.emplace_back(name);
-        const int status = state.bench->child_status;
+    if (const BenchCalls* bench = devices().bench) {
+        const int status = bench->run_program(name);
         if (status != 0)
             last_failure = std::string(name) +
                            (status < 0 ? " did not start" : " ended with exit status " + std::to_string(status));

@@ -2,12 +2,12 @@
 
 #include <ctime>
 
-#include "session.h"
+#include "devices.h"
 
 namespace pc {
 
 DateTime clock_now() {
-    if (TestBench* bench = test_bench(); bench != nullptr && bench->clock) return *bench->clock;
+    if (DateTime set{}; devices().bench != nullptr && devices().bench->clock(set)) return set;
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "cp437.h"
+#include "devices.h"
 #include "run_state.h"
 #include "terminal.h"
 
@@ -216,7 +217,7 @@ void out(std::string_view text) {
     auto& state = detail::run_state();
     switch (state.route) {
     case detail::StdoutRoute::bench:
-        state.bench->stdout_text += text;
+        devices().bench->standard_output(text);
         // The screen shows it too, as the terminal would.
         write_teletype(pc_screen(), text);
         break;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console.h"
+#include "devices.h"
 #include "key_decoder.h"
 #include "run_state.h"
 #include "terminal.h"
@@ -116,19 +117,7 @@ void detail::drop_typed_keys() {
 std::optional<MouseEvent> mouse_event() { return mouse_now; }
 
 int read_key() {
-    if (TestBench* bench = test_bench()) {
-        if (bench->keys.empty())
-            throw ScriptEnded("the program asked for a key after the script's last one, at " + bench->position());
-        ScriptByte next = std::move(bench->keys.front());
-        bench->keys.pop_front();
-        mouse_now = next.mouse;
-        if (bench->reads.size() >= bench->reads_kept && !bench->reads.empty()) {
-            bench->reads.erase(bench->reads.begin());
-            ++bench->reads_dropped;
-        }
-        bench->reads.push_back({std::move(next.key), pc_screen()});
-        return next.byte;
-    }
+    if (const BenchCalls* bench = devices().bench) return bench->read_key(mouse_now);
     show_screen();
     decode_more();
     int key = pending.front();
@@ -143,11 +132,7 @@ int read_key() {
 }
 
 bool key_ready(int timeout_ms) {
-    if (TestBench* bench = test_bench()) {
-        if (bench->keys.empty())
-            throw ScriptEnded("the program waited for a key after the script's last one, at " + bench->position());
-        return true;
-    }
+    if (const BenchCalls* bench = devices().bench) return bench->key_ready();
     if (!pending.empty() || !raw.empty()) return true;
     show_screen();
     const int byte = next_raw_byte(timeout_ms);

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "session.h"
+#include "terminal.h"
 
 namespace pc::detail {
 
@@ -22,7 +22,6 @@ struct RunState {
     bool stdout_terminal = false;        // standard output is a terminal that curses does not draw
     bool hold_output = false;            // standard output waits for the end: written only on failure
     std::string held_output;
-    TestBench* bench = nullptr;
     std::string program = "vornex";      // opens every standard-error line
     std::vector<std::string> failures;   // standard-error lines not written yet
 };

@@ -11,8 +11,7 @@
 
 #include "console.h"
 #include "cp437.h"
-#include "data_lock.h"
-#include "folder_index.h"
+#include "devices.h"
 #include "run_state.h"
 #include "terminal.h"
 
@@ -139,8 +138,8 @@ std::string terminal_type() {
 void note_failure(std::string_view text) {
     auto& state = detail::run_state();
     std::string line = visible_text(state.program + ": " + std::string(text));
-    if (state.bench)
-        state.bench->failures.push_back(std::move(line));
+    if (const BenchCalls* bench = devices().bench)
+        bench->standard_error(std::move(line));
     else
         state.failures.push_back(std::move(line));
 }
@@ -182,23 +181,5 @@ void detail::end_run_at_size_notice() {
     remove_temporary_files();
     std::exit(end_program(1));
 }
-
-TestBench& start_test(std::string_view program) {
-    static TestBench bench;
-    bench = TestBench{};
-    auto& state = detail::run_state();
-    state = detail::RunState{};
-    state.program = std::string(program);
-    state.route = detail::StdoutRoute::bench;
-    state.bench = &bench;
-    pc_screen() = Screen{};
-    forget_lock_file();  // the lock file of the folder the last test ran in
-    detail::start_lookups();
-    return bench;
-}
-
-TestBench* test_bench() { return detail::run_state().bench; }
-
-void stop_test() { detail::run_state() = detail::RunState{}; }
 
 }  // namespace pc

@@ -1,5 +1,6 @@
 #include "speaker.h"
 
+#include "devices.h"
 #include "run_state.h"
 #include "terminal.h"
 
@@ -7,7 +8,7 @@ namespace pc {
 
 void sound_tone(int hz, int ms) {
     auto& state = detail::run_state();
-    if (state.bench != nullptr) state.bench->tones.push_back({hz, ms});
+    if (const BenchCalls* bench = devices().bench) bench->tone(hz, ms);
     if (state.terminal) {
         const auto lock = detail::hold_screen();
         terminal::ring_bell();

@@ -4,7 +4,20 @@
 // Every call but read_byte and the signal-handler calls is made with the
 // screen lock held (console.cpp), since frames are also drawn by the pacer.
 #include "screen.h"
-#include "session.h"
+
+namespace pc {
+
+// Why a run has no terminal; `none` when it has one.
+enum class NoTerminal {
+    none,
+    not_in_foreground,  // no controlling terminal, or one this process has in the background
+    type_unset,         // TERM is not set, or empty
+    type_unknown,       // no description of TERM on this machine
+    type_unusable,      // a description that cannot place the cursor, such as "dumb"
+    too_small,          // a batch program does not take a terminal smaller than the PC screen
+};
+
+}  // namespace pc
 
 namespace pc::terminal {
 

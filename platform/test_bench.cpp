@@ -1,14 +1,61 @@
+#include "test_bench.h"
+
 #include <algorithm>
 #include <array>
-#include <stdexcept>
 #include <string>
 
+#include "console.h"
+#include "data_lock.h"
+#include "devices.h"
+#include "folder_index.h"
 #include "run_state.h"
-#include "session.h"
 
 namespace pc {
 
 namespace {
+
+TestBench* bench_in_use = nullptr;
+
+int scripted_key(std::optional<MouseEvent>& mouse) {
+    TestBench& bench = *bench_in_use;
+    if (bench.keys.empty())
+        throw ScriptEnded("the program asked for a key after the script's last one, at " + bench.position());
+    ScriptByte next = std::move(bench.keys.front());
+    bench.keys.pop_front();
+    mouse = next.mouse;
+    if (bench.reads.size() >= bench.reads_kept && !bench.reads.empty()) {
+        bench.reads.erase(bench.reads.begin());
+        ++bench.reads_dropped;
+    }
+    bench.reads.push_back({std::move(next.key), pc_screen()});
+    return next.byte;
+}
+
+bool scripted_key_ready() {
+    if (bench_in_use->keys.empty())
+        throw ScriptEnded("the program waited for a key after the script's last one, at " + bench_in_use->position());
+    return true;
+}
+
+bool set_time(DateTime& now) {
+    if (!bench_in_use->clock) return false;
+    now = *bench_in_use->clock;
+    return true;
+}
+
+void recorded_tone(int hz, int ms) { bench_in_use->tones.push_back({hz, ms}); }
+
+int recorded_child(std::string_view name) {
+    bench_in_use->children.emplace_back(name);
+    return bench_in_use->child_status;
+}
+
+void recorded_output(std::string_view text) { bench_in_use->stdout_text += text; }
+
+void recorded_failure(std::string line) { bench_in_use->failures.push_back(std::move(line)); }
+
+constexpr BenchCalls bench_calls = {scripted_key,   scripted_key_ready, set_time,        recorded_tone,
+                                    recorded_child, recorded_output,    recorded_failure};
 
 struct NamedByte {
     std::string_view name;
@@ -85,6 +132,28 @@ std::string TestBench::position() const {
     std::string text = "key byte " + std::to_string(read) + " of " + std::to_string(total);
     if (!reads.empty()) text += " (" + reads.back().key + ")";
     return text;
+}
+
+TestBench& start_test(std::string_view program) {
+    static TestBench bench;
+    bench = TestBench{};
+    bench_in_use = &bench;
+    auto& state = detail::run_state();
+    state = detail::RunState{};
+    state.program = std::string(program);
+    state.route = detail::StdoutRoute::bench;
+    devices().bench = &bench_calls;
+    pc_screen() = Screen{};
+    forget_lock_file();  // the lock file of the folder the last test ran in
+    detail::start_lookups();
+    return bench;
+}
+
+TestBench* test_bench() { return devices().bench != nullptr ? bench_in_use : nullptr; }
+
+void stop_test() {
+    detail::run_state() = detail::RunState{};
+    devices().bench = nullptr;
 }
 
 }  // namespace pc

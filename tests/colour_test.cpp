@@ -4,6 +4,7 @@
 #include "colour_code.h"
 #include "console.h"
 #include "session.h"
+#include "test_bench.h"
 #include "test_support.h"
 
 namespace vx::test {

@@ -9,6 +9,7 @@
 #include "folder_index.h"
 #include "scanner.h"
 #include "session.h"
+#include "test_bench.h"
 #include "test_support.h"
 
 namespace vx::test {

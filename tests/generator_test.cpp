@@ -8,6 +8,7 @@
 #include "cp437.h"
 #include "generator.h"
 #include "session.h"
+#include "test_bench.h"
 #include "test_support.h"
 
 namespace vx::test {

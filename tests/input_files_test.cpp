@@ -10,6 +10,7 @@
 #include "generator.h"
 #include "scanner.h"
 #include "session.h"
+#include "test_bench.h"
 #include "test_support.h"
 
 namespace vx::test {

@@ -17,6 +17,7 @@
 #include "run_state.h"
 #include "screen.h"
 #include "session.h"
+#include "test_bench.h"
 #include "test_support.h"
 
 namespace vx::test {

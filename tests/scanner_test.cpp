@@ -7,6 +7,7 @@
 #include "console.h"
 #include "scanner.h"
 #include "session.h"
+#include "test_bench.h"
 #include "test_support.h"
 
 namespace vx::test {

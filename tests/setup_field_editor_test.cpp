@@ -7,6 +7,7 @@
 #include "console.h"
 #include "session.h"
 #include "setup.h"
+#include "test_bench.h"
 
 namespace vx::test {
 namespace {

@@ -6,6 +6,7 @@
 #include "session.h"
 #include "setup.h"
 #include "setup_state.h"
+#include "test_bench.h"
 #include "test_support.h"
 
 namespace vx::test {

@@ -10,6 +10,7 @@
 #include "generator.h"
 #include "records.h"
 #include "session.h"
+#include "test_bench.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
     vx::fuzz::scratch();

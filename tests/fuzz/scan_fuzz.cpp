@@ -9,6 +9,7 @@
 #include "records.h"
 #include "scanner.h"
 #include "session.h"
+#include "test_bench.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
     static const bool ready = [] {
