@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "keyboard.h"
+#include "keys.h"
 
 namespace pc {
 
