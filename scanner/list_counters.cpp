@@ -41,7 +41,7 @@ bool open_list(pc::DosFile& list, std::string_view path, bool text) {
 // The list opened but cannot be read: the scan ends with this conference.
 void report_unread(const pc::DosFile& list, std::string_view path) {
     pc::note_file_failure(list, path);
-    failed_read = path;
+    state.failed_read = path;
 }
 
 // Feeds the text-mode contents of a list to `take`, a block at a time, until
@@ -74,7 +74,7 @@ void count_door_pieces(DoorPieces& pieces, std::string_view text) {
 }
 
 std::int16_t rdblt(std::string_view bltfile) {
-    if (named_before(seen.bulletins, bltfile)) return 0;
+    if (named_before(state.seen.bulletins, bltfile)) return 0;
     pc::DosFile list;
     if (!open_list(list, bltfile, false)) return 0;
     // Whole records only: the size tells, nothing needs reading.
@@ -85,7 +85,7 @@ std::int16_t rdblt(std::string_view bltfile) {
 }
 
 std::int16_t rddir(std::string_view dirfile) {
-    if (named_before(seen.directories, dirfile)) return 0;
+    if (named_before(state.seen.directories, dirfile)) return 0;
     pc::DosFile list;
     if (!open_list(list, dirfile, true)) return 0;
     std::int64_t length = 0;
@@ -98,7 +98,7 @@ std::int16_t rddir(std::string_view dirfile) {
 }
 
 std::int16_t rddor(std::string_view doorfile) {
-    if (named_before(seen.doors, doorfile)) return 0;
+    if (named_before(state.seen.doors, doorfile)) return 0;
     pc::DosFile list;
     if (!open_list(list, doorfile, true)) return 0;
     DoorPieces pieces;

@@ -11,21 +11,25 @@
 
 namespace vx::scan {
 
-// Program-wide state of one run.
-extern ConfigFile config;
-extern ConfigData data;
-extern CNamesAtRecord cnames;
-extern pc::DosFile config_i, data_i, data_o, file_cnames;
-extern std::int32_t totbul, totdir, totdoor;
-
 // The list files that earlier conferences named, one set per kind of list.
 struct SeenLists {
     std::unordered_set<std::string> bulletins, directories, doors;
 };
-extern SeenLists seen;
-// The file whose read failed this run; empty while none has. The scan writes
-// nothing after it.
-extern std::string failed_read;
+
+// The state of one run, made fresh at its start.
+struct State {
+    ConfigFile config{};
+    ConfigData data{};       // the record of the conference being scanned
+    CNamesAtRecord cnames{};  // its definition
+    pc::DosFile config_i, data_i, data_o, file_cnames;
+    std::int32_t totbul = 0, totdir = 0, totdoor = 0;
+    SeenLists seen;
+    // The file whose read failed this run; empty while none has. The scan
+    // writes nothing after it.
+    std::string failed_read;
+};
+// The program's one instance.
+extern State state;
 
 // The whole run; returns the exit status.
 int gleantor_main();
@@ -38,7 +42,7 @@ bool gleantor();
 
 // Counts of one conference's lists; 0 for a list an earlier conference named
 // and for one that cannot be opened (which is reported on row 15). A list
-// that opened but could not be read sets `failed_read`.
+// that opened but could not be read sets `state.failed_read`.
 std::int16_t rdblt(std::string_view bltfile);
 std::int16_t rddir(std::string_view dirfile);
 std::int16_t rddor(std::string_view doorfile);
