@@ -92,6 +92,7 @@ OpenFile* open_elsewhere(const struct stat& info, const std::string& host_path, 
 }
 
 std::string not_regular(const struct stat& info) {
+    if (S_ISLNK(info.st_mode)) return "became a symbolic link while it was opened; root does not follow it";
     return S_ISDIR(info.st_mode) ? "is a folder" : "not a regular file";
 }
 
@@ -243,8 +244,9 @@ bool open_in_place(OpenFile& open, const std::string& host_path, OpenMode mode, 
     std::string opened = host_path;
     const bool guarded = mode != OpenMode::read && detail::checks_links();
     if (guarded) {
-        if (why = detail::untrusted_link(host_path); !why.empty()) return false;
-        opened = detail::final_target(host_path);
+        detail::LinkCheck links = detail::check_links(host_path);
+        if (why = std::move(links.why); !why.empty()) return false;
+        opened = std::move(links.target);
         flags |= O_NOFOLLOW;
     }
     struct stat info {};
@@ -277,7 +279,7 @@ bool open_in_place(OpenFile& open, const std::string& host_path, OpenMode mode, 
         return refuse(refusal(*other));
     }
     if (mode == OpenMode::create) {
-        if (const OpenFile* other = open_as(&info, host_path, detail::final_target(host_path)))
+        if (const OpenFile* other = open_as(&info, host_path, guarded ? opened : detail::final_target(host_path)))
             return refuse(refusal(*other));
         if (retry_interrupted([&] { return ftruncate(fd, 0); }) != 0) return refuse(std::strerror(errno));
     }
@@ -290,12 +292,18 @@ bool open_in_place(OpenFile& open, const std::string& host_path, OpenMode mode, 
 bool open_replacement(OpenFile& open, const std::string& host_path, std::string& why) {
     open.replacing = true;
     open.path = host_path;
-    if (detail::checks_links()) {
-        if (why = detail::untrusted_link(host_path); !why.empty()) return false;
+    // Root replaces the file its checked links lead to, and no link put there since.
+    const bool guarded = detail::checks_links();
+    if (guarded) {
+        detail::LinkCheck links = detail::check_links(host_path);
+        if (why = std::move(links.why); !why.empty()) return false;
+        open.replacement.target = std::move(links.target);
+    } else {
+        open.replacement.target = detail::final_target(host_path);
     }
-    const std::string& target = open.replacement.target = detail::final_target(host_path);
+    const std::string& target = open.replacement.target;
     struct stat old {};
-    const bool exists = stat(target.c_str(), &old) == 0;
+    const bool exists = (guarded ? lstat(target.c_str(), &old) : stat(target.c_str(), &old)) == 0;
     if (exists && !S_ISREG(old.st_mode)) {
         why = not_regular(old);
         return false;

@@ -7,6 +7,7 @@
 
 #include <cstdarg>
 
+#include "devices.h"
 #include "dos_file.h"
 #include "faulty_disk.h"
 #include "run_state.h"
@@ -377,6 +378,42 @@ TEST_F(ReplacementTest, RootFollowsOnlyItsOwnLinksInAFolderOthersWrite) {
         << file.why;
     EXPECT_FALSE(pc::dos_open(file, "DANGLING", pc::OpenMode::create_keep));
     EXPECT_FALSE(fs::exists(dir / "private/NEW")) << "no file is made where the link points";
+}
+
+// Another user swaps LINK for a link of theirs right after root first looks at it.
+std::string swapped_in_link;
+int open_then_swap(const char* path, int flags, mode_t mode) {
+    const int fd = pc::system_file_calls().open(path, flags, mode);
+    if ((flags & O_PATH) != 0 && std::string_view(path).ends_with("/LINK") && !swapped_in_link.empty()) {
+        const std::string theirs = std::string(path) + ".theirs";
+        symlink(swapped_in_link.c_str(), theirs.c_str());
+        lchown(theirs.c_str(), 4242, 0);
+        rename(theirs.c_str(), path);
+        swapped_in_link.clear();
+    }
+    return fd;
+}
+
+// The owner root checks and the target it follows come from the same link.
+TEST_F(ReplacementTest, RootFollowsTheLinkItCheckedNotOneSwappedInSince) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root is kept from others' links";
+    ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
+    fs::create_directories(dir / "private");
+    for (const pc::OpenMode mode : {pc::OpenMode::read_write, pc::OpenMode::replace}) {
+        write_bytes(dir / "OURS", "ours");
+        write_bytes(dir / "private/FILE", "precious");
+        fs::remove(dir / "LINK");
+        fs::create_symlink(dir / "OURS", dir / "LINK");
+        swapped_in_link = (dir / "private/FILE").string();
+        pc::devices().files.open = open_then_swap;
+        pc::DosFile file;
+        const bool opened = pc::dos_open(file, "LINK", mode) && pc::dos_write(file, "NEW") && pc::dos_close(file);
+        pc::devices().files = pc::system_file_calls();
+        EXPECT_TRUE(opened) << file.why;
+        EXPECT_TRUE(swapped_in_link.empty()) << "the link was swapped";
+        EXPECT_EQ(read_bytes(dir / "private/FILE"), "precious");
+        EXPECT_EQ(read_bytes(dir / "OURS").substr(0, 3), "NEW");
+    }
 }
 
 }  // namespace
