@@ -10,6 +10,7 @@
 #include "console.h"
 #include "devices.h"
 #include "key_decoder.h"
+#include "key_terminal.h"
 #include "run_state.h"
 #include "terminal.h"
 
@@ -32,9 +33,10 @@ constexpr int resized = -3;
 int next_raw_byte(int timeout_ms) {
     if (detail::signal_waits_for_save()) return -2;
     if (detail::run_state().terminal) return terminal::read_byte(timeout_ms);
-    // Without a terminal the keys come from standard input, if anything.
+    // Without a screen the keys come from the key terminal or standard input, if anything.
+    const int input = key_terminal::input_fd();
     for (;;) {
-        pollfd waiting[2] = {{STDIN_FILENO, POLLIN, 0}, {detail::wake_fd(), POLLIN, 0}};
+        pollfd waiting[2] = {{input, POLLIN, 0}, {detail::wake_fd(), POLLIN, 0}};
         const int ready = poll(waiting, 2, timeout_ms);
         if (ready == 0) return -1;
         if (waiting[1].revents != 0) detail::drain_wake();
@@ -42,7 +44,7 @@ int next_raw_byte(int timeout_ms) {
         if (ready < 0 && errno == EINTR) continue;
         if (ready > 0 && waiting[0].revents == 0) continue;
         unsigned char byte = 0;
-        const ssize_t got = ::read(STDIN_FILENO, &byte, 1);
+        const ssize_t got = ::read(input, &byte, 1);
         if (got == 1) return byte;
         if (got < 0 && errno == EINTR) continue;
         return -2;
@@ -76,11 +78,12 @@ int first_byte() {
     }
 }
 
-void decode_more() {
+// False when the input has ended before a key came.
+bool decode_more() {
     while (pending.empty()) {
         if (raw.empty()) {
             const int byte = first_byte();
-            if (byte < 0) detail::end_run_without_input();
+            if (byte < 0) return false;
             raw += static_cast<char>(byte);
         }
         DecodedKey key = decode_key(raw, false);
@@ -104,6 +107,7 @@ void decode_more() {
             pending_mouse.push_back(*key.mouse);
         }
     }
+    return true;
 }
 
 }  // namespace
@@ -119,7 +123,7 @@ std::optional<MouseEvent> mouse_event() { return mouse_now; }
 int read_key() {
     if (const BenchCalls* bench = devices().bench) return bench->read_key(mouse_now);
     show_screen();
-    decode_more();
+    if (!decode_more()) detail::end_run_without_input();
     int key = pending.front();
     pending.pop_front();
     mouse_now.reset();
@@ -141,6 +145,13 @@ bool key_ready(int timeout_ms) {
     if (byte < 0) return false;
     raw += static_cast<char>(byte);
     return true;
+}
+
+int read_one_key() {
+    if (!decode_more()) return -1;
+    const int key = pending.front();
+    detail::drop_typed_keys();
+    return key;
 }
 
 int read_key_echo() {

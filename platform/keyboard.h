@@ -19,5 +19,10 @@ int read_key();
 bool key_ready(int timeout_ms);
 // The same, echoing an ordinary key at the cursor.
 int read_key_echo();
+// One key read as read_key reads it, for a program that shows no screen and
+// asks for a key now and then (a pager's pause): its first byte, 0 for an
+// extended key, with the rest of it and of the keys typed with it forgotten;
+// -1 when the input has ended.
+int read_one_key();
 
 }  // namespace pc

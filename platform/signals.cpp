@@ -11,6 +11,7 @@
 #include <cstddef>
 
 #include "ending_signals.h"
+#include "key_terminal.h"
 #include "run_state.h"
 #include "terminal.h"
 
@@ -66,6 +67,7 @@ void end_now(int sig) {
     end_running_child(sig);
     remove_temporary_files();
     terminal::restore_from_signal();
+    key_terminal::restore_from_signal();
     struct sigaction fallback {};
     fallback.sa_handler = SIG_DFL;
     sigemptyset(&fallback.sa_mask);

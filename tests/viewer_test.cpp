@@ -357,23 +357,31 @@ TEST(PauseKeys, AnEscapeSequenceIsOneKeyAndEscAloneStops) {
         {"Esc twice", "\x1b\x1b", Answer::stop, ""},
         {"Up", "\x1b[Aq", Answer::go_on, "q"},
         {"Up, application mode", "\x1bOAq", Answer::go_on, "q"},
-        {"Ctrl-Up", "\x1b[1;5Aq", Answer::go_on, "q"},
         {"F5", "\x1b[15~q", Answer::go_on, "q"},
         {"Alt-x", "\x1bxq", Answer::go_on, "q"},
+        // The keyboard drops a sequence that no key of the PC sends; the next key answers.
+        {"Ctrl-Up, then q", "\x1b[1;5Aq", Answer::stop, ""},
+        {"input ended", "", Answer::go_on, ""},
     };
+    // Without a terminal the keyboard reads standard input.
+    const int saved_in = dup(STDIN_FILENO);
     for (const auto& c : cases) {
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
         ASSERT_EQ(write(fds[1], c.typed.data(), c.typed.size()), static_cast<ssize_t>(c.typed.size()));
+        dup2(fds[0], STDIN_FILENO);
         // The writing end stays open, as a terminal does, so that a lone Esc is told by the wait.
-        EXPECT_EQ(view::read_answer(fds[0]), c.answer) << c.name;
-        close(fds[1]);
+        if (c.typed.empty()) close(fds[1]);
+        EXPECT_EQ(view::read_answer(), c.answer) << c.name;
+        if (!c.typed.empty()) close(fds[1]);
         std::string left;
         char byte = 0;
         while (read(fds[0], &byte, 1) == 1) left += byte;
         close(fds[0]);
         EXPECT_EQ(left, c.left) << c.name;
     }
+    dup2(saved_in, STDIN_FILENO);
+    close(saved_in);
 }
 
 }  // namespace

@@ -26,13 +26,16 @@ enum class Answer { go_on, stop, interrupt };
 // ask, goes on.
 Answer pause_for_key(const std::string& prompt);
 
-// Reads one key from `fd`, which gives bytes as they are typed: the whole of
-// an escape sequence (an arrow key, say) is one key, and Esc alone is one
-// that nothing follows at once. The bytes after the key are left unread.
-Answer read_answer(int fd);
+// Reads one key as the keyboard reads keys: the whole of an escape sequence
+// (an arrow key, say) is one key, a sequence no key sends is none, and Esc
+// alone is one that nothing follows within the keyboard's wait. The bytes
+// after the key are left unread.
+Answer read_answer();
 
-// From now on every signal that ends the viewer (a Ctrl-C, SIGTERM, SIGHUP,
-// SIGUSR1 and the rest) first gives the terminal back as it was: modes and colours.
-void guard_terminal();
+// Takes the terminal for the pauses; from now on every signal that ends the
+// viewer (a Ctrl-C, SIGTERM, SIGHUP, SIGUSR1 and the rest) first gives the
+// terminal back as it was, modes and colours, and a stop gives back the modes
+// while the viewer is stopped. False without a terminal.
+bool guard_terminal();
 
 }  // namespace vx::view

@@ -93,7 +93,15 @@ for way in "keys C-c" "kill -INT"; do
     read -r how what <<<"$way"
     run_fresh "sh -c 'echo \$\$ >$work/pid; exec $bin/vornex-view $menu'; status=\$?; stty -a >$work/stty; echo \$status >$work/rc"
     wait_for "-- More --"
-    if [ "$how" = keys ]; then keys "$what"; else kill "$what" "$(cat "$work/pid")"; fi
+    if [ "$how" = keys ]; then
+        keys "$what"
+    else
+        kill "$what" "$(cat "$work/pid")"
+        # Ended by the signal itself, as the shell's own Ctrl-C ends a program, the
+        # viewer takes the rest of the line with it: the shell is asked afterwards.
+        poll test ! -e "/proc/$(cat "$work/pid")"
+        run "status=\$?; stty -a >$work/stty; echo \$status >$work/rc"
+    fi
     check "$what at a pause: status 128 + SIGINT" same "$(wait_rc)" 130
     check "$what at a pause: echo and line mode back" \
         same "$(grep -o -w -e '-\?echo' -e '-\?icanon' "$work/stty" | sort | tr '\n' ' ')" "echo icanon "
@@ -109,5 +117,23 @@ for way in "TERM 143" "USR1 138"; do
     check "SIG$signal: status of the signal" same "$(wait_rc)" "$status"
     check "SIG$signal: echo and line mode back" same "$(grep -o -w -e '-\?echo' -e '-\?icanon' "$work/stty" | sort | tr '\n' ' ')" "echo icanon "
 done
+
+# A stop sent at a pause stops the viewer with the shell's modes given back;
+# fg gives the viewer its own again, and the pause answers the next key.
+stopped() { [[ "$(ps -o stat= -p "$1")" == T* ]]; }
+raw_again() { stty -F "$tty" -a | grep -qw -e -icanon; }
+tty=$(tm display -p -t "$pane" '#{pane_tty}')
+run_fresh "sh -c 'echo \$\$ >$work/pid; exec $bin/vornex-view $menu'"
+wait_for "-- More --"
+kill -TSTP "$(cat "$work/pid")"
+check "SIGTSTP at a pause: stopped" poll stopped "$(cat "$work/pid")"
+run "stty -a >$work/stty; fg >/dev/null; echo \$? >$work/rc"
+check "SIGTSTP at a pause: echo and line mode back while stopped" \
+    poll test -s "$work/stty"
+check "SIGTSTP at a pause: the shell's modes" \
+    same "$(grep -o -w -e '-\?echo' -e '-\?icanon' "$work/stty" | sort | tr '\n' ' ')" "echo icanon "
+check "after fg: the pause's modes again" poll raw_again
+keys q
+check "after fg: q stops" same "$(wait_rc)" 0
 
 report
