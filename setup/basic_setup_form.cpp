@@ -85,21 +85,21 @@ void set_defaults(std::array<Text, field_count>& values) {
         beside_here(path, "HEADER.MSG"), "@MORE@@CLS@", beside_here(path, "FOOTER.MSG"),
     };
     for (std::size_t i = 0; i < field_count; ++i) set_text(values[i], defaults[i]);
-    for (auto colour : config_colour_fields) std::copy_n(neutral_code, sizeof neutral_code, config.*colour);
+    for (auto colour : config_colour_fields) std::copy_n(neutral_code, sizeof neutral_code, state.config.*colour);
 }
 
 // Defaults only for settings that are not there: a file there that cannot be
 // read ends the run. A name that resolves to no file cannot be written either.
 void load(std::array<Text, field_count>& values) {
-    if (pc::dos_open(config_i, "VORNEX.CFG", pc::OpenMode::read)) {
-        read_or_end_run(config_i, "VORNEX.CFG", &config, sizeof config);
-        for (std::size_t i = 0; i < field_count; ++i) set_text(values[i], text_of(config.*form_fields[i].field));
-    } else if (!config_i.host_path.empty() && !pc::dos_name_unused("VORNEX.CFG")) {
-        throw ReadFailure{"VORNEX.CFG", config_i};
+    if (pc::dos_open(state.config_i, "VORNEX.CFG", pc::OpenMode::read)) {
+        read_or_end_run(state.config_i, "VORNEX.CFG", &state.config, sizeof state.config);
+        for (std::size_t i = 0; i < field_count; ++i) set_text(values[i], text_of(state.config.*form_fields[i].field));
+    } else if (!state.config_i.host_path.empty() && !pc::dos_name_unused("VORNEX.CFG")) {
+        throw ReadFailure{"VORNEX.CFG", state.config_i};
     } else {
         set_defaults(values);
     }
-    pc::dos_close(config_i);
+    pc::dos_close(state.config_i);
 }
 
 void edit_pass(std::array<Text, field_count>& values, int show) {
@@ -111,8 +111,8 @@ void edit_pass(std::array<Text, field_count>& values, int show) {
 
 // The settings that were not saved are the sysop's to know about before going on.
 void report_unsaved() {
-    changes_lost = true;
-    pc::note_file_failure(config_o, "VORNEX.CFG");
+    state.changes_lost = true;
+    pc::note_file_failure(state.config_o, "VORNEX.CFG");
     color(light_red, black);
     pc::gotoxy(2, 25);
     pc::cputs("Error writing: VORNEX.CFG - press any key");
@@ -122,16 +122,16 @@ void report_unsaved() {
 
 // Written beside the old file and renamed over it, so a failure keeps the old settings.
 bool save() {
-    if (!pc::dos_open(config_o, "VORNEX.CFG", pc::OpenMode::replace)) {
+    if (!pc::dos_open(state.config_o, "VORNEX.CFG", pc::OpenMode::replace)) {
         report_unsaved();
         return false;
     }
-    if (!pc::dos_write(config_o, {reinterpret_cast<const char*>(&config), sizeof config})) {
+    if (!pc::dos_write(state.config_o, {reinterpret_cast<const char*>(&state.config), sizeof state.config})) {
         report_unsaved();
-        pc::dos_abandon(config_o);
+        pc::dos_abandon(state.config_o);
         return false;
     }
-    if (!pc::dos_close(config_o)) {
+    if (!pc::dos_close(state.config_o)) {
         report_unsaved();
         return false;
     }
@@ -148,8 +148,8 @@ bool setup() {
     draw_runs(form_runs);
     edit_pass(values, 1);
     edit_pass(values, 0);
-    for (std::size_t i = 0; i < field_count; ++i) set_text(config.*form_fields[i].field, text_of(values[i]));
-    set(config.Totals, 1);
+    for (std::size_t i = 0; i < field_count; ++i) set_text(state.config.*form_fields[i].field, text_of(values[i]));
+    set(state.config.Totals, 1);
     return save();
 }
 

@@ -134,20 +134,20 @@ void show_help() {
 // The record replaces VORNEX.CFG whole, or the old file stays as it was.
 bool save_config() {
     constexpr std::string_view name = "VORNEX.CFG";
-    if (!pc::dos_open(config_o, name, pc::OpenMode::replace)) {
-        pc::note_file_failure(config_o, name);
+    if (!pc::dos_open(state.config_o, name, pc::OpenMode::replace)) {
+        pc::note_file_failure(state.config_o, name);
         return false;
     }
-    const bool written = pc::dos_write(config_o, {reinterpret_cast<const char*>(&config), sizeof config});
-    if (pc::dos_close(config_o) && written) return true;
-    pc::note_file_failure(config_o, name);
+    const bool written = pc::dos_write(state.config_o, {reinterpret_cast<const char*>(&state.config), sizeof state.config});
+    if (pc::dos_close(state.config_o) && written) return true;
+    pc::note_file_failure(state.config_o, name);
     return false;
 }
 
 // The sysop must know the colours have not reached the file; they stay in
 // memory and the caller goes on.
 void report_unsaved() {
-    changes_lost = true;
+    state.changes_lost = true;
     color(white, red);
     pc::gotoxy(1, 22);
     pc::cputs(" VORNEX.CFG could not be written; the new colours are not saved. Press a key. ");
@@ -162,7 +162,7 @@ void pcbclr(int col1, int fg, int bg, int boxes) {
     if (target == nullptr) return;
     ColourCode code;
     build_code(code, fg, bg);
-    std::memcpy(config.*(boxes != 0 ? target->own : target->box), code, sizeof code);
+    std::memcpy(state.config.*(boxes != 0 ? target->own : target->box), code, sizeof code);
 }
 
 void box_pos(int col1) {
@@ -176,7 +176,7 @@ void box_pos(int col1) {
 void box_old(int col1) {
     const BoxElement* target = element(col1);
     if (target == nullptr) return;
-    colorpcb(config.*target->box);
+    colorpcb(state.config.*target->box);
     pc::gotoxy(target->mark_col, target->mark_row);
     pc::cputs("\xb3");  // │
 }

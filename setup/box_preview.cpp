@@ -106,9 +106,9 @@ constexpr Piece pieces[] = {
 
 void showboxes() {
     const pc::DateTime now = pc::clock_now();
-    const std::string name = shown_text(text_of(config.BBSName));
+    const std::string name = shown_text(text_of(state.config.BBSName));
     for (const Piece& piece : pieces) {
-        colorpcb(config.*piece.field);
+        colorpcb(state.config.*piece.field);
         pc::gotoxy(piece.col, piece.row);
         pc::cputs(fill_text(piece.fill, piece.utf8, now, name));
     }

@@ -4,17 +4,17 @@
 
 #include "colour_code.h"
 #include "console.h"
+#include "setup_state.h"
 
 namespace vx::setup {
 
-ConfigData data{};
 
 void color(int fore, int back) { pc::textattr(colour_attribute(fore, back)); }
 
 void pcbcolor(int coloumn, int forec, int backc) {
     ColourCode code;
     build_code(code, forec, backc);
-    if (char* field = column_colour(data, coloumn)) std::memcpy(field, code, sizeof code);
+    if (char* field = column_colour(state.data, coloumn)) std::memcpy(field, code, sizeof code);
 }
 
 void colorpcb(const ColourCode& clr) {

@@ -4,14 +4,11 @@
 
 namespace vx::setup {
 
-// The one conference record the setup program holds: the one under the table cursor.
-extern ConfigData data;
-
 inline constexpr int blinking = 128;  // added to a foreground for the colour routine
 
 // Sets the text colour of all following output.
 void color(int fore, int back);
-// Stores the code of a working colour in the field of `data` that column 1-7 selects.
+// Stores the code of a working colour in the field of `state.data` that column 1-7 selects.
 void pcbcolor(int coloumn, int forec, int backc);
 // Makes the colour that a stored code describes the text colour.
 void colorpcb(const ColourCode& clr);

@@ -42,7 +42,7 @@ void change_range(Range range, const std::function<void(ConfigData&)>& change) {
     // No conference lies below 0; the first number past the last record ends the range.
     for (std::int32_t fl = std::max(range.first, 0); fl <= range.last; ++fl) {
         if (!read_record(fl)) break;
-        change(data);
+        change(state.data);
         write_record(fl);
     }
     pc::setcursortype(pc::CursorShape::hidden);

@@ -13,9 +13,6 @@ namespace vx::setup {
 
 namespace {
 
-bool write_lost = false;  // since the last report
-std::int32_t data_from = -1;  // the record `data` was last read from; -1 for none
-
 std::uint32_t offset_of(std::int32_t number) { return static_cast<std::uint32_t>(number) * sizeof(ConfigData); }
 
 // Record positions are 32 bits: a record that starts past them is none, and
@@ -29,24 +26,24 @@ std::int32_t number_of(int pg, int rw) { return 10 * static_cast<std::int32_t>(p
 bool peek_record(std::int32_t number, ConfigData& into) {
     if (number < 0 || number > last_reachable) return false;
     ConfigData record;
-    pc::dos_seek(data_i, offset_of(number));
+    pc::dos_seek(state.data_i, offset_of(number));
     // A remainder shorter than a record at the end of the file is no record.
-    if (read_or_end_run(data_i, "VORNEX.DAT", &record, sizeof record) != sizeof record) return false;
+    if (read_or_end_run(state.data_i, "VORNEX.DAT", &record, sizeof record) != sizeof record) return false;
     into = record;
     return true;
 }
 
 bool read_record(std::int32_t number) {
-    if (!peek_record(number, data)) {
-        data_from = -1;
+    if (!peek_record(number, state.data)) {
+        state.data_from = -1;
         return false;
     }
-    data_from = number;
+    state.data_from = number;
     return true;
 }
 
 std::int32_t record_count() {
-    const std::int64_t size = pc::dos_size(data_i);
+    const std::int64_t size = pc::dos_size(state.data_i);
     if (size < 0) return 0;
     return static_cast<std::int32_t>(std::min<std::int64_t>(size / static_cast<std::int64_t>(sizeof(ConfigData)), last_reachable + 1));
 }
@@ -54,11 +51,12 @@ std::int32_t record_count() {
 void write_record(std::int32_t number) {
     // `data` goes back only where it was read from: after a read that found no
     // record (the file shrank behind the table) it holds another conference.
-    if (number < 0 || number > last_reachable || number != data_from) return;
+    if (number < 0 || number > last_reachable || number != state.data_from) return;
     // A reader waits until the record is whole.
     const pc::ChangeLock change(true);
-    pc::dos_seek(data_o, offset_of(number));
-    if (!pc::dos_write(data_o, std::string_view(reinterpret_cast<const char*>(&data), sizeof data))) write_lost = true;
+    pc::dos_seek(state.data_o, offset_of(number));
+    const std::string_view record(reinterpret_cast<const char*>(&state.data), sizeof state.data);
+    if (!pc::dos_write(state.data_o, record)) state.write_lost = true;
 }
 
 void getconfinfo(int pg, int rw) { read_record(number_of(pg, rw)); }
@@ -68,8 +66,8 @@ void putconfinfo(int pg, int rw) { write_record(number_of(pg, rw)); }
 void report_lost_writes() {
     // A write that fails is also told by the writes after it: the handle keeps
     // the failure, whichever write met it.
-    if (!write_lost) return;
-    write_lost = false;
+    if (!state.write_lost) return;
+    state.write_lost = false;
     pc::gotoxy(1, 21);
     color(white, red);
     pc::cputs(" Error writing: VORNEX.DAT  Changes are not saved! ");
@@ -80,7 +78,7 @@ void report_lost_writes() {
 
 // Every lost write of the table ends here too, as the handle keeps its failure to the close.
 void report_failed_close() {
-    changes_lost = true;
+    state.changes_lost = true;
     pc::gotoxy(1, 21);
     color(white, red);
     pc::cputs(" Error writing: VORNEX.DAT  Changes are not saved!  Press a key. ");

@@ -10,7 +10,6 @@
 
 namespace vx::setup {
 
-std::int16_t dataeof = 0;
 
 namespace {
 
@@ -34,7 +33,7 @@ constexpr FixedLine fixed_lines[] = {
 constexpr std::array<int, 8> cursor_columns = {0, 1, 7, 21, 51, 61, 67, 73};
 
 void frame_bar() {
-    colorpcb(config.DataBoxClr);
+    colorpcb(state.config.DataBoxClr);
     pc::cputs("\xB3");
 }
 
@@ -56,19 +55,19 @@ int cursor_column(int col) { return col >= 1 && col <= 7 ? cursor_columns[static
 
 void onscreen() {
     frame_bar();
-    number_cell(get(data.ConfNum), data.NumberColor);
+    number_cell(get(state.data.ConfNum), state.data.NumberColor);
     frame_bar();
-    text_cell(data.ConfName, data.NameColor, 13);
+    text_cell(state.data.ConfName, state.data.NameColor, 13);
     frame_bar();
-    text_cell(data.Descript, data.DescColor, 29);
+    text_cell(state.data.Descript, state.data.DescColor, 29);
     frame_bar();
-    text_cell(data.NetId, data.NetColor, 9);
+    text_cell(state.data.NetId, state.data.NetColor, 9);
     frame_bar();
-    number_cell(get(data.TotBlt), data.BltColor);
+    number_cell(get(state.data.TotBlt), state.data.BltColor);
     frame_bar();
-    number_cell(get(data.TotDir), data.DirColor);
+    number_cell(get(state.data.TotDir), state.data.DirColor);
     frame_bar();
-    number_cell(get(data.TotDor), data.DoorColor);
+    number_cell(get(state.data.TotDor), state.data.DoorColor);
     frame_bar();
 }
 
@@ -107,14 +106,14 @@ int showconfinfo(int pg) {
     for (int rw = 1; rw <= 20; ++rw) {
         if (!read_record(first + rw - 1)) {
             pc::gotoxy(1, rw);
-            colorpcb(config.DataBoxClr);
+            colorpcb(state.config.DataBoxClr);
             pc::cputs(pc::utf8_to_cp437(closing_line));
-            dataeof = 1;
+            state.dataeof = 1;
             return rw;
         }
         colline(rw);
     }
-    dataeof = 0;
+    state.dataeof = 0;
     return 21;
 }
 

@@ -53,8 +53,8 @@ void paint_range(Table& t) {
 }
 void assign_netids(Table& t) {
     putconfinfo(t.page, t.row);
-    char net[sizeof data.NetId];
-    set_text(net, text_of(data.NetId));
+    char net[sizeof state.data.NetId];
+    set_text(net, text_of(state.data.NetId));
     netconfig(net);
     redraw(t);
     getconfinfo(t.page, t.row);
@@ -117,7 +117,7 @@ void page_up(Table& t) {
     if (t.page > 0) turn_page(t, -2);
 }
 void page_down(Table& t) {
-    if (dataeof == 0) turn_page(t, +2);
+    if (state.dataeof == 0) turn_page(t, +2);
 }
 
 // A click moves the table cursor as the arrow keys would; the wheel pages.
@@ -218,19 +218,19 @@ void configure() {
 }
 
 void configconf() {
-    const bool in = pc::dos_open(data_i, "VORNEX.DAT", pc::OpenMode::read_write);
-    const bool out = pc::dos_open(data_o, "VORNEX.DAT", pc::OpenMode::read_write);
+    const bool in = pc::dos_open(state.data_i, "VORNEX.DAT", pc::OpenMode::read_write);
+    const bool out = pc::dos_open(state.data_o, "VORNEX.DAT", pc::OpenMode::read_write);
     if (!in || !out) {
         pc::out("\n\nCan't find VORNEX.DAT!\n");
-        pc::note_file_failure(in ? data_o : data_i, "VORNEX.DAT");
-        pc::dos_close(data_i);
-        pc::dos_close(data_o);
+        pc::note_file_failure(in ? state.data_o : state.data_i, "VORNEX.DAT");
+        pc::dos_close(state.data_i);
+        pc::dos_close(state.data_o);
         return;
     }
     configure();
-    pc::dos_close(data_i);
-    if (!pc::dos_close(data_o)) {
-        pc::note_file_failure(data_o, "VORNEX.DAT");
+    pc::dos_close(state.data_i);
+    if (!pc::dos_close(state.data_o)) {
+        pc::note_file_failure(state.data_o, "VORNEX.DAT");
         report_failed_close();
     }
 }

@@ -10,9 +10,6 @@
 
 namespace vx::setup {
 
-// 1 while the screen on display ends at the end of the data; PgDn is refused then.
-extern std::int16_t dataeof;
-
 void configure();
 // Clears the screen and draws the fixed lines and up to 20 records of block
 // `pg` on; the row below the last record drawn.

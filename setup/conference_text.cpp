@@ -22,12 +22,12 @@ void edit_field(char (&field)[N], int col, int rw) {
 
 }  // namespace
 
-void get_desc(int rw) { edit_field(data.Descript, 22, rw); }
+void get_desc(int rw) { edit_field(state.data.Descript, 22, rw); }
 
-void get_net(int rw) { edit_field(data.NetId, 52, rw); }
+void get_net(int rw) { edit_field(state.data.NetId, 52, rw); }
 
 void netconfig(char* net) {
-    char id[sizeof data.NetId];
+    char id[sizeof state.data.NetId];
     set_text(id, std::string_view(net, strnlen(net, sizeof id - 1)));
     pc::gotoxy(1, 21);
     color(white, blue);

@@ -46,9 +46,9 @@ bool wait_for_lock() {
     for (;;) {
         pc::LockHolder holder;
         std::string why;
-        const pc::LockState state = pc::take_writer_lock(holder, why);
-        if (state == pc::LockState::taken) return true;
-        if (state == pc::LockState::failed) {
+        const pc::LockState lock = pc::take_writer_lock(holder, why);
+        if (lock == pc::LockState::taken) return true;
+        if (lock == pc::LockState::failed) {
             cannot_lock(why);
             return false;
         }
@@ -73,21 +73,18 @@ bool busy(const pc::LockHolder& holder) {
     return false;
 }
 
-// VORNEX.CFG as this run left it at the last release; none when unknown.
-std::optional<std::string> left_as;
-
 std::optional<std::string> settings_on_disk(bool end_run_on_failure) {
-    if (!pc::dos_open(config_i, "VORNEX.CFG", pc::OpenMode::read)) return std::nullopt;  // none yet on a first run
+    if (!pc::dos_open(state.config_i, "VORNEX.CFG", pc::OpenMode::read)) return std::nullopt;  // none yet on a first run
     std::string bytes(sizeof(ConfigFile), '\0');
     std::size_t got = 0;
     if (end_run_on_failure) {
-        got = read_or_end_run(config_i, "VORNEX.CFG", bytes.data(), bytes.size());
+        got = read_or_end_run(state.config_i, "VORNEX.CFG", bytes.data(), bytes.size());
     } else {
-        const pc::ReadResult read = pc::dos_read(config_i, bytes.data(), bytes.size());
+        const pc::ReadResult read = pc::dos_read(state.config_i, bytes.data(), bytes.size());
         if (read.failed()) bytes.clear();
         got = read.num_bytes;
     }
-    pc::dos_close(config_i);
+    pc::dos_close(state.config_i);
     if (bytes.empty()) return std::nullopt;
     bytes.resize(got);
     return bytes;
@@ -97,9 +94,9 @@ std::optional<std::string> settings_on_disk(bool end_run_on_failure) {
 // meanwhile; when no one else has, the ones in memory stand, unsaved ones too.
 void take_settings_written_elsewhere() {
     const std::optional<std::string> now = settings_on_disk(true);
-    if (!now || (left_as && *left_as == *now)) return;
+    if (!now || (state.left_as && *state.left_as == *now)) return;
     // A short file fills the leading fields, as at the start.
-    std::copy(now->begin(), now->end(), reinterpret_cast<char*>(&config));
+    std::copy(now->begin(), now->end(), reinterpret_cast<char*>(&state.config));
 }
 
 }  // namespace
@@ -108,18 +105,18 @@ bool take_editor_lock() {
     const bool fresh = !pc::writer_lock_held();
     pc::LockHolder holder;
     std::string why;
-    const pc::LockState state = pc::take_writer_lock(holder, why);
-    if (state == pc::LockState::failed) {
+    const pc::LockState lock = pc::take_writer_lock(holder, why);
+    if (lock == pc::LockState::failed) {
         cannot_lock(why);
         return false;
     }
-    if (state == pc::LockState::busy && !busy(holder)) return false;
+    if (lock == pc::LockState::busy && !busy(holder)) return false;
     if (fresh) take_settings_written_elsewhere();
     return true;
 }
 
 void release_editor_lock() {
-    left_as = settings_on_disk(false);
+    state.left_as = settings_on_disk(false);
     pc::release_writer_lock();
 }
 

@@ -96,8 +96,8 @@ void showmm() {
 
 void mainmenu() {
     // A short file fills the leading fields; the others keep what they held.
-    read_or_end_run(config_i, "VORNEX.CFG", &config, sizeof config);
-    pc::dos_close(config_i);
+    read_or_end_run(state.config_i, "VORNEX.CFG", &state.config, sizeof state.config);
+    pc::dos_close(state.config_i);
     // A key with an extended code comes as 0, which only redraws, then its code.
     do {
         showmm();

@@ -21,7 +21,7 @@ void input(char* info, int length, int upper, int show);
 bool input_or_esc(char* info, int length);
 
 // The basic settings form; writes VORNEX.CFG. False when the file could not
-// be written, which the form has shown the sysop already and noted in `changes_lost`.
+// be written, which the form has shown the sysop already and noted in `state.changes_lost`.
 bool setup();
 
 // The conference table on VORNEX.DAT.

@@ -20,12 +20,12 @@ int closing_messages() {
     pc::out("\nVORNEX is now set up!\n");
     pc::out("\nYou may now run VORNEX.EXE to generate the CNFN file!\n");
     pc::setcursortype(pc::CursorShape::normal);
-    return changes_lost ? 1 : 0;
+    return state.changes_lost ? 1 : 0;
 }
 
 // Settings that are there but cannot be read are never replaced by a first run's defaults.
 int unreadable_settings() {
-    pc::note_file_failure(config_i, "VORNEX.CFG");
+    pc::note_file_failure(state.config_i, "VORNEX.CFG");
     pc::out("Can't read VORNEX.CFG            Aborting!\n");
     pc::sound_tone(1000, 1000);
     pc::setcursortype(pc::CursorShape::normal);
@@ -43,7 +43,7 @@ int failed_step(const char* what) {
 // Every file is closed as it stands: the records written so far are whole, and
 // nothing read after the failure reaches a file.
 int unread_file(const ReadFailure& failure) {
-    for (pc::DosFile* file : {&config_i, &config_o, &data_i, &data_o}) pc::dos_abandon(*file);
+    for (pc::DosFile* file : {&state.config_i, &state.config_o, &state.data_i, &state.data_o}) pc::dos_abandon(*file);
     pc::note_file_failure(failure.file, failure.dos_name);
     color(light_grey, black);
     return failed_step(("read: " + failure.dos_name).c_str());
@@ -87,9 +87,9 @@ int gleantor() { return pc::run_program("gleantor"); }
 int setup_main() {
     pc::clrscr();
     pc::out("Checking data files...\n");
-    changes_lost = false;
+    state.changes_lost = false;
     try {
-        if (!pc::dos_open(config_i, "VORNEX.CFG", pc::OpenMode::read))
+        if (!pc::dos_open(state.config_i, "VORNEX.CFG", pc::OpenMode::read))
             return pc::dos_name_unused("VORNEX.CFG") ? first_run() : unreadable_settings();
         mainmenu();
         return closing_messages();

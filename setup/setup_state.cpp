@@ -2,12 +2,7 @@
 
 namespace vx::setup {
 
-ConfigFile config{};
-bool changes_lost = false;
-pc::DosFile config_i;
-pc::DosFile config_o;
-pc::DosFile data_i;
-pc::DosFile data_o;
+State state;
 
 std::size_t read_or_end_run(pc::DosFile& file, std::string_view dos_name, void* buffer, std::size_t n) {
     const pc::ReadResult got = pc::dos_read(file, buffer, n);

@@ -1,24 +1,37 @@
 #pragma once
-// The setup program's state: one of each for the whole run, zeroed at start.
-// `data`, the current conference record, lives with the colour routines.
-#include "colour.h"
+// The setup program's state: one instance for the whole run, made fresh at start.
 #include "dos_file.h"
 #include "records.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace vx::setup {
 
-extern ConfigFile config;
-// A write of VORNEX.CFG or VORNEX.DAT failed this run: the run ends with status 1,
-// even when a later save went through, as the sysop was told changes were lost.
-extern bool changes_lost;
-extern pc::DosFile config_i;  // reads VORNEX.CFG
-extern pc::DosFile config_o;  // writes VORNEX.CFG
-extern pc::DosFile data_i;    // reads VORNEX.DAT while the conference table runs
-extern pc::DosFile data_o;    // writes VORNEX.DAT; what it writes data_i reads at once
+struct State {
+    ConfigFile config{};
+    // The current conference: the one under the table cursor, and the buffer
+    // through which ranges and NetIds are read and written.
+    ConfigData data{};
+    std::int32_t data_from = -1;  // the record `data` was last read from; -1 for none
+    pc::DosFile config_i{};       // reads VORNEX.CFG
+    pc::DosFile config_o{};       // writes VORNEX.CFG
+    pc::DosFile data_i{};         // reads VORNEX.DAT while the conference table runs
+    pc::DosFile data_o{};         // writes VORNEX.DAT; what it writes data_i reads at once
+    // 1 while the screen on display ends at the end of the data; PgDn is refused then.
+    std::int16_t dataeof = 0;
+    bool write_lost = false;  // a write of VORNEX.DAT failed since the last report
+    // A write of VORNEX.CFG or VORNEX.DAT failed this run: the run ends with status 1,
+    // even when a later save went through, as the sysop was told changes were lost.
+    bool changes_lost = false;
+    // VORNEX.CFG as this run left it at the last release; none when unknown.
+    std::optional<std::string> left_as{};
+};
+// The program's one instance.
+extern State state;
 
 // Thrown where a read of VORNEX.CFG or VORNEX.DAT fails: the run ends with
 // nothing more written, as what would be written was not read.

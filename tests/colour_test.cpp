@@ -4,6 +4,7 @@
 #include "colour_code.h"
 #include "console.h"
 #include "session.h"
+#include "setup_state.h"
 #include "test_bench.h"
 #include "test_support.h"
 
@@ -25,17 +26,17 @@ TEST(ColourCodes, PcbcolorStoresTheCodeInTheColumnsField) {
         {7, 16, 0, "@X80", offsetof(ConfigData, DoorColor)},
     };
     for (const auto& test : cases) {
-        setup::data = ConfigData{};
+        setup::state = {};
         setup::pcbcolor(test.column, test.forec, test.backc);
-        const auto bytes = bytes_of(setup::data);
+        const auto bytes = bytes_of(setup::state.data);
         EXPECT_EQ(bytes.substr(static_cast<std::size_t>(test.offset), 5), std::string(test.code, 5)) << test.column;
         EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\0'), 99 - 4) << "one field changed";
     }
     for (int column : {0, 8, -1}) {
-        setup::data = make_record(3, "SUPPORT");
-        const auto before = bytes_of(setup::data);
+        setup::state = {.data = make_record(3, "SUPPORT")};
+        const auto before = bytes_of(setup::state.data);
         setup::pcbcolor(column, 14, 1);
-        EXPECT_EQ(bytes_of(setup::data), before);
+        EXPECT_EQ(bytes_of(setup::state.data), before);
     }
 }
 

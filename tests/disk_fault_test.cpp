@@ -114,7 +114,7 @@ int run_viewer(pc::TestBench& bench) {
 // Each Space answers the report of a save that failed, and is a key the menu
 // ignores otherwise.
 int run_setup(pc::TestBench& bench) {
-    setup::config = {};
+    setup::state = {};
     bench.press("1 Enter Enter Enter Enter Enter Enter Space");
     bench.press("2 Down Right Right Enter");
     bench.type("Chat");

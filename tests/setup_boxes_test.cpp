@@ -156,12 +156,12 @@ protected:
     void SetUp() override {
         ScratchDir::SetUp();
         pc::start_test().clock = march_5th;
-        setup::config = settings();
+        setup::state = {.config = settings()};
     }
 };
 
 TEST_F(BoxPreview, EveryPieceInItsFieldsColourAndNothingElseTouched) {
-    give_distinct_colours(setup::config);
+    give_distinct_colours(setup::state.config);
     fill_untouched();
     setup::showboxes();
     const pc::Screen& screen = pc::pc_screen();
@@ -185,9 +185,9 @@ TEST_F(BoxPreview, EveryPieceInItsFieldsColourAndNothingElseTouched) {
 }
 
 TEST_F(BoxPreview, APieceWithoutACodeKeepsTheColourBeforeIt) {
-    give_distinct_colours(setup::config);
-    set_code(setup::config.TitleColor, "\0\0\0\0");
-    set_code(setup::config.SysColor, "X07\0");
+    give_distinct_colours(setup::state.config);
+    set_code(setup::state.config.TitleColor, "\0\0\0\0");
+    set_code(setup::state.config.SysColor, "X07\0");
     setup::showboxes();
     const pc::Screen& screen = pc::pc_screen();
     EXPECT_EQ(pc::cell_at(screen, 29, 2).attr, attr_of(&ConfigFile::TitleBoxClr));  // after the frame of row 2
@@ -201,7 +201,7 @@ TEST_F(BoxPreview, TheBbsNameIsCentredIn77Columns) {
         int left, right;  // spaces either side
     } cases[] = {{"", 38, 39}, {"SAMPLE BBS", 33, 34}, {"SAMPLE BBS!", 33, 33}, {std::string(39, 'N'), 19, 19}};
     for (const auto& test : cases) {
-        set_text(setup::config.BBSName, test.name);
+        set_text(setup::state.config.BBSName, test.name);
         setup::showboxes();
         std::array<char, pc::screen_cols> buffer;
         const std::string expected = "│" + std::string(test.left, ' ') + test.name + std::string(test.right, ' ') + "│";
@@ -212,7 +212,7 @@ TEST_F(BoxPreview, TheBbsNameIsCentredIn77Columns) {
 
 TEST_F(BoxPreview, ControlBytesInTheBbsNameKeepTheirCells) {
     // A damaged VORNEX.CFG: line feeds would scroll the preview, a CR or BS would draw over it.
-    set_text(setup::config.BBSName, std::string(20, '\n') + "A\r\b\aB");
+    set_text(setup::state.config.BBSName, std::string(20, '\n') + "A\r\b\aB");
     setup::showboxes();
     std::array<char, pc::screen_cols> buffer;
     const std::string name = std::string(20, ' ') + "A   B";
@@ -247,7 +247,7 @@ class BoxEditor : public ScratchDir {
 protected:
     void SetUp() override {
         ScratchDir::SetUp();
-        setup::config = settings();
+        setup::state = {.config = settings()};
     }
     pc::TestBench& run(const char* keys) {
         pc::TestBench& bench = pc::start_test();
@@ -276,15 +276,15 @@ TEST_F(BoxEditor, ColourKeysStepTheWorkingColourIntoTheRightField) {
         {"Up F8 F8 F7 Esc", &ConfigFile::TotConf, "@X07"},  // box keys leave the element's own colour
     };
     for (const auto& test : cases) {
-        setup::config = settings();
+        setup::state = {.config = settings()};
         run(test.keys);
-        EXPECT_EQ(code(setup::config.*test.field), test.code) << test.keys;
+        EXPECT_EQ(code(setup::state.config.*test.field), test.code) << test.keys;
     }
     // Up to 31 and round to 0 again.
     std::string keys;
     for (int i = 0; i < 25; ++i) keys += "F2 ";
     run((keys + "Esc").c_str());
-    EXPECT_EQ(code(setup::config.TimeColor), "@X00");
+    EXPECT_EQ(code(setup::state.config.TimeColor), "@X00");
 }
 
 // Each element as the screen shows it with every field in a colour of its own:
@@ -309,7 +309,7 @@ std::optional<std::pair<int, int>> mark_on(const pc::Screen& screen) {
 
 TEST_F(BoxEditor, EachElementColoursItsOwnFieldAndItsBox) {
     constexpr std::size_t element_count = 16;
-    give_distinct_colours(setup::config);
+    give_distinct_colours(setup::state.config);
     std::string walk;
     for (std::size_t i = 0; i < element_count; ++i) walk += "Down ";
     const pc::TestBench& shown = run((walk + "Esc").c_str());
@@ -338,11 +338,11 @@ TEST_F(BoxEditor, EachElementColoursItsOwnFieldAndItsBox) {
 
     std::string downs;
     for (std::size_t i = 0; i < elements.size(); ++i) {
-        setup::config = settings();
+        setup::state = {.config = settings()};
         const pc::TestBench& bench = run((downs + "F2 F6 Esc").c_str());
         for (Field f : config_colour_fields) {
             const char* expected = f == elements[i].own ? "@X08" : f == elements[i].box ? "@X09" : "@X07";
-            EXPECT_EQ(code(setup::config.*f), expected) << "element " << i + 1 << ", field at " << offset_of(f);
+            EXPECT_EQ(code(setup::state.config.*f), expected) << "element " << i + 1 << ", field at " << offset_of(f);
         }
         // One mark on the screen, on the element's bar; every other element's bar is back.
         const pc::Screen& screen = bench.reads.back().screen;
@@ -371,10 +371,10 @@ TEST_F(BoxEditor, ArrowsWalkTheElementsRoundAndOtherKeysDoNothing) {
         {"Home End PgUp PgDn Ins Del Enter a Space Tab", &ConfigFile::TimeColor},
     };
     for (const auto& test : cases) {
-        setup::config = settings();
+        setup::state = {.config = settings()};
         run((std::string(test.keys) + " F2 Esc").c_str());
         for (Field f : config_colour_fields)
-            EXPECT_EQ(code(setup::config.*f), f == test.selected ? "@X08" : "@X07") << test.keys << ", field at " << offset_of(f);
+            EXPECT_EQ(code(setup::state.config.*f), f == test.selected ? "@X08" : "@X07") << test.keys << ", field at " << offset_of(f);
     }
 }
 
@@ -408,10 +408,10 @@ TEST_F(BoxEditor, TheScreenShowsEachChangeAtOnce) {
 
 TEST_F(BoxEditor, EscWritesTheWholeRecord) {
     write_bytes("VORNEX.CFG", std::string(400, 'x'));
-    const std::string before = bytes_of(setup::config);
+    const std::string before = bytes_of(setup::state.config);
     run("Esc");
     EXPECT_EQ(read_bytes(dir / "VORNEX.CFG"), before);
-    EXPECT_EQ(bytes_of(setup::config), before);
+    EXPECT_EQ(bytes_of(setup::state.config), before);
 
     fs::remove(dir / "VORNEX.CFG");
     run("F2 Esc");
@@ -423,7 +423,7 @@ TEST_F(BoxEditor, EscWritesTheWholeRecord) {
 TEST_F(BoxEditor, AnUnwritableFileIsReportedAndTheColoursStayInMemory) {
     const std::string old_file = "the settings before";
     for (const bool folder_in_the_way : {true, false}) {
-        setup::config = settings();
+        setup::state = {.config = settings()};
         fs::remove_all(dir / "VORNEX.CFG");
         if (folder_in_the_way)
             fs::create_directory(dir / "VORNEX.CFG");
@@ -435,7 +435,7 @@ TEST_F(BoxEditor, AnUnwritableFileIsReportedAndTheColoursStayInMemory) {
         limit.reset();
         SCOPED_TRACE(folder_in_the_way ? "a folder in the way" : "a full disk");
         EXPECT_TRUE(bench.keys.empty());
-        EXPECT_EQ(code(setup::config.TimeColor), "@X08");
+        EXPECT_EQ(code(setup::state.config.TimeColor), "@X08");
         ASSERT_EQ(bench.tones.size(), 1u);
         std::array<char, pc::screen_cols> buffer;
         EXPECT_NE(pc::row_text(bench.reads.back().screen, 22, buffer).find("VORNEX.CFG could not be written"),

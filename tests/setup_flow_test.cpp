@@ -24,7 +24,7 @@ class SetupRun : public ScratchDir {
 protected:
     void SetUp() override {
         ScratchDir::SetUp();
-        setup::config = {};
+        setup::state = {};
     }
     pc::TestBench& bench = pc::start_test();
     int run() { return setup::setup_main(); }
@@ -149,7 +149,7 @@ TEST_P(MenuChoice, LeavesOnlyOnFourOrEsc) {
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(bench.reads.size(), GetParam().menus);
     for (const pc::KeyRead& read : bench.reads) EXPECT_EQ(read.screen.cells, bench.reads[0].screen.cells) << read.key;
-    EXPECT_EQ(std::string(setup::config.BBSName), "The Board") << "the menu reads the settings";
+    EXPECT_EQ(std::string(setup::state.config.BBSName), "The Board") << "the menu reads the settings";
     EXPECT_TRUE(bench.children.empty()) << "only a first run scans";
     EXPECT_EQ(bench.stdout_text, std::string(checking) + set_up);
 }

@@ -18,7 +18,7 @@ class SettingsForm : public ScratchDir {
 protected:
     void SetUp() override {
         ScratchDir::SetUp();
-        setup::config = {};
+        setup::state = {};
     }
     void TearDown() override {
         unsetenv("VORNEX_DRIVE_D");
@@ -49,7 +49,7 @@ TEST_F(SettingsForm, FirstRunInAFolderWritesTheDefaults) {
     EXPECT_EQ(text_of(cfg.BotFile), "C:\\MENUS\\FOOTER.MSG");
     for (auto colour : config_colour_fields) EXPECT_EQ(std::string(cfg.*colour, 5), std::string("@X07", 5));
     EXPECT_EQ(get(cfg.Totals), 1);
-    EXPECT_EQ(bytes_of(cfg), bytes_of(setup::config)) << "what was written is what the program holds";
+    EXPECT_EQ(bytes_of(cfg), bytes_of(setup::state.config)) << "what was written is what the program holds";
 }
 
 TEST_F(SettingsForm, HeaderAndFooterInTheRootOfADrive) {
@@ -85,8 +85,8 @@ TEST_F(SettingsForm, DefaultsInAFolderThatIsGoneAreLeftEmpty) {
     bench.press(six_enters);
     bench.press("Space");  // the failed save's report
     EXPECT_FALSE(setup::setup());
-    EXPECT_EQ(text_of(setup::config.TopFile), "");
-    EXPECT_EQ(text_of(setup::config.BotFile), "");
+    EXPECT_EQ(text_of(setup::state.config.TopFile), "");
+    EXPECT_EQ(text_of(setup::state.config.BotFile), "");
 }
 
 TEST_F(SettingsForm, DefaultsOutsideEveryDriveAreLeftEmpty) {

@@ -102,8 +102,9 @@ using MainMenuRun = ScratchDir;
 
 TEST_F(MainMenuRun, WaitsForTheChoiceRightOfThePointer) {
     pc::TestBench& bench = pc::start_test();
+    setup::state = {};
     write_bytes(dir / "VORNEX.CFG", bytes_of(ConfigFile{}));
-    ASSERT_TRUE(pc::dos_open(setup::config_i, "VORNEX.CFG", pc::OpenMode::read));
+    ASSERT_TRUE(pc::dos_open(setup::state.config_i, "VORNEX.CFG", pc::OpenMode::read));
     bench.press("4");
     setup::mainmenu();
     const pc::Screen& s = bench.reads.at(0).screen;
@@ -112,7 +113,13 @@ TEST_F(MainMenuRun, WaitsForTheChoiceRightOfThePointer) {
     expect_screen(s, menu_screen());
 }
 
-class FormScreen : public ScratchDir {};
+class FormScreen : public ScratchDir {
+protected:
+    void SetUp() override {
+        ScratchDir::SetUp();
+        setup::state = {};
+    }
+};
 
 std::vector<ScreenRun> form_screen() {
     std::vector<ScreenRun> runs = {

@@ -61,6 +61,7 @@ protected:
     void SetUp() override {
         ScratchDir::SetUp();
         bench = &pc::start_test();
+        setup::state = {};
     }
     void dat(const std::string& bytes) { write_bytes(dir / "VORNEX.DAT", bytes); }
     std::string file() { return read_bytes(dir / "VORNEX.DAT"); }
@@ -68,18 +69,18 @@ protected:
 
     // Runs the table over the keys queued on the bench.
     void run() {
-        setup::config = ConfigFile{};
-        set_code(setup::config.DataBoxClr, "@X0B");
+        setup::state = {};
+        set_code(setup::state.config.DataBoxClr, "@X0B");
         setup::configconf();
     }
     // Runs until the keys run out, then closes the file as a crash would not:
     // what is in the file then is what the keys wrote, Esc's write left out.
     void run_without_esc() {
-        setup::config = ConfigFile{};
-        set_code(setup::config.DataBoxClr, "@X0B");
+        setup::state = {};
+        set_code(setup::state.config.DataBoxClr, "@X0B");
         EXPECT_THROW(setup::configconf(), pc::ScriptEnded);
-        pc::dos_close(setup::data_i);
-        pc::dos_close(setup::data_o);
+        pc::dos_close(setup::state.data_i);
+        pc::dos_close(setup::state.data_o);
     }
     // The screen as it was when the last key (Esc) was read.
     const pc::Screen& last_screen() const { return bench->reads.back().screen; }
@@ -749,8 +750,8 @@ TEST_F(TableTest, RecordGoneFromTheFileIsNotWritten) {
     // the handles are opened again so that the next read meets the file as it is now.
     dat(conferences(12));
     const auto open_both = [] {
-        ASSERT_TRUE(pc::dos_open(setup::data_i, "VORNEX.DAT", pc::OpenMode::read_write));
-        ASSERT_TRUE(pc::dos_open(setup::data_o, "VORNEX.DAT", pc::OpenMode::read_write));
+        ASSERT_TRUE(pc::dos_open(setup::state.data_i, "VORNEX.DAT", pc::OpenMode::read_write));
+        ASSERT_TRUE(pc::dos_open(setup::state.data_o, "VORNEX.DAT", pc::OpenMode::read_write));
     };
     open_both();
     ASSERT_TRUE(setup::read_record(4));
@@ -758,8 +759,8 @@ TEST_F(TableTest, RecordGoneFromTheFileIsNotWritten) {
     open_both();
     EXPECT_FALSE(setup::read_record(5));
     setup::write_record(5);
-    pc::dos_close(setup::data_i);
-    pc::dos_close(setup::data_o);
+    pc::dos_close(setup::state.data_i);
+    pc::dos_close(setup::state.data_o);
     EXPECT_EQ(file().size(), 5u * 99) << "record 4 copied to where record 5 was";
     EXPECT_EQ(file(), conferences(5));
 }
@@ -770,12 +771,12 @@ TEST_F(TableTest, NoRecordPastTheLastThatA32BitPositionReaches) {
     constexpr std::int32_t last = 43'383'508;
     dat(bytes_of(conference(0)));
     fs::resize_file(dir / "VORNEX.DAT", std::uintmax_t{last + 2} * sizeof(ConfigData));
-    ASSERT_TRUE(pc::dos_open(setup::data_i, "VORNEX.DAT", pc::OpenMode::read_write));
-    ASSERT_TRUE(pc::dos_open(setup::data_o, "VORNEX.DAT", pc::OpenMode::read_write));
+    ASSERT_TRUE(pc::dos_open(setup::state.data_i, "VORNEX.DAT", pc::OpenMode::read_write));
+    ASSERT_TRUE(pc::dos_open(setup::state.data_o, "VORNEX.DAT", pc::OpenMode::read_write));
     EXPECT_TRUE(setup::read_record(last));
     EXPECT_FALSE(setup::read_record(last + 1));
-    pc::dos_close(setup::data_i);
-    pc::dos_close(setup::data_o);
+    pc::dos_close(setup::state.data_i);
+    pc::dos_close(setup::state.data_o);
 }
 
 TEST_F(TableTest, WriteThatFailsAtTheCloseIsReported) {
