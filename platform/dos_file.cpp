@@ -292,31 +292,13 @@ bool open_in_place(OpenFile& open, const std::string& host_path, OpenMode mode, 
 bool open_replacement(OpenFile& open, const std::string& host_path, std::string& why) {
     open.replacing = true;
     open.path = host_path;
-    // Root replaces the file its checked links lead to, and no link put there since.
-    const bool guarded = detail::checks_links();
-    if (guarded) {
-        detail::LinkCheck links = detail::check_links(host_path);
-        if (why = std::move(links.why); !why.empty()) return false;
-        open.replacement.target = std::move(links.target);
-    } else {
-        open.replacement.target = detail::final_target(host_path);
-    }
-    const std::string& target = open.replacement.target;
-    struct stat old {};
-    const bool exists = (guarded ? lstat(target.c_str(), &old) : stat(target.c_str(), &old)) == 0;
-    if (exists && !S_ISREG(old.st_mode)) {
-        why = not_regular(old);
-        return false;
-    }
-    if (exists && access(target.c_str(), W_OK) != 0) {
-        why = std::strerror(errno);
-        return false;
-    }
-    if (const OpenFile* other = open_as(exists ? &old : nullptr, host_path, target)) {
-        why = refusal(*other);
-        return false;
-    }
-    const int fd = detail::create_replacement(open.replacement, exists ? &old : nullptr, why);
+    const auto may_replace = [&](const struct stat* old, const std::string& target) -> std::string {
+        if (old != nullptr && !S_ISREG(old->st_mode)) return not_regular(*old);
+        if (old != nullptr && access(target.c_str(), W_OK) != 0) return std::strerror(errno);
+        const OpenFile* other = open_as(old, host_path, target);
+        return other != nullptr ? refusal(*other) : std::string();
+    };
+    const int fd = detail::start_replacement(open.replacement, host_path, may_replace, why);
     struct stat info {};
     if (fd < 0 || fstat(fd, &info) != 0) {
         int unused = fd;

@@ -16,6 +16,7 @@
 
 #include "devices.h"
 #include "interrupted.h"
+#include "root_links.h"
 #include "run_state.h"
 
 namespace pc::detail {
@@ -140,24 +141,9 @@ void sync_folder(const std::string& folder) {
     devices().files.close(fd);
 }
 
-}  // namespace
-
-std::string final_target(const std::string& path) {
-    std::string at = path;
-    char link[PATH_MAX];
-    for (int hops = 0; hops < 40; ++hops) {
-        const ssize_t n = readlink(at.c_str(), link, sizeof link);
-        if (n < 0 || n >= static_cast<ssize_t>(sizeof link)) break;
-        const std::string to(link, static_cast<std::size_t>(n));
-        at = to.starts_with('/') ? to : joined(folder_of(at), to);
-    }
-    if (char* folder = realpath(folder_of(at).c_str(), nullptr)) {
-        at = joined(folder, name_of(at));
-        std::free(folder);
-    }
-    return at;
-}
-
+// Creates the new file beside `r.target`; for an existing target `old`, with
+// its owner, group and mode. Stale new files of interrupted runs in that
+// folder are removed first.
 int create_replacement(Replacement& r, const struct stat* old, std::string& why) {
     const std::string folder = folder_of(r.target);
     remove_stale_files(folder);
@@ -182,6 +168,40 @@ int create_replacement(Replacement& r, const struct stat* old, std::string& why)
     }
     if (old != nullptr) keep_owner_and_mode(fd, *old);
     return fd;
+}
+
+}  // namespace
+
+std::string final_target(const std::string& path) {
+    std::string at = path;
+    char link[PATH_MAX];
+    for (int hops = 0; hops < 40; ++hops) {
+        const ssize_t n = readlink(at.c_str(), link, sizeof link);
+        if (n < 0 || n >= static_cast<ssize_t>(sizeof link)) break;
+        const std::string to(link, static_cast<std::size_t>(n));
+        at = to.starts_with('/') ? to : joined(folder_of(at), to);
+    }
+    if (char* folder = realpath(folder_of(at).c_str(), nullptr)) {
+        at = joined(folder, name_of(at));
+        std::free(folder);
+    }
+    return at;
+}
+
+int start_replacement(Replacement& r, const std::string& host_path, const ReplaceCheck& check, std::string& why) {
+    // Root replaces the file its checked links lead to, and no link put there since.
+    const bool guarded = checks_links();
+    if (guarded) {
+        LinkCheck links = check_links(host_path);
+        if (why = std::move(links.why); !why.empty()) return -1;
+        r.target = std::move(links.target);
+    } else {
+        r.target = final_target(host_path);
+    }
+    struct stat old {};
+    const bool exists = (guarded ? lstat(r.target.c_str(), &old) : stat(r.target.c_str(), &old)) == 0;
+    if (why = check(exists ? &old : nullptr, r.target); !why.empty()) return -1;
+    return create_replacement(r, exists ? &old : nullptr, why);
 }
 
 bool commit_replacement(Replacement& r, int& fd, std::string& why) {

@@ -2,6 +2,7 @@
 // The new file of a whole-file replacement, for dos_file.cpp.
 #include <sys/stat.h>
 
+#include <functional>
 #include <string>
 
 namespace pc::detail {
@@ -17,10 +18,17 @@ struct Replacement {
 // followed, with its folder in canonical form.
 std::string final_target(const std::string& path);
 
-// Creates the new file beside `r.target` (mode 0666 less the umask); for an
-// existing target `old`, with its owner, group and mode. Stale new files of
-// interrupted runs in that folder are removed first. -1 with `why` set.
-int create_replacement(Replacement& r, const struct stat* old, std::string& why);
+// Why the file `old` at `target` may not be replaced (`old` is null when
+// there is no such file yet), or empty when it may.
+using ReplaceCheck = std::function<std::string(const struct stat* old, const std::string& target)>;
+
+// Starts the replacement of the file `host_path` names; the replacement names
+// everything it makes. Its target is the file the name's symbolic links lead
+// to (for root, only links it trusts); its new file is made in the target's
+// folder (mode 0666 less the umask), with the owner, group and mode of an
+// existing target, and stale new files of interrupted runs in that folder are
+// removed first. Returns the new file's descriptor, or -1 with `why` set.
+int start_replacement(Replacement& r, const std::string& host_path, const ReplaceCheck& check, std::string& why);
 
 // Syncs the new file, closes `fd` and renames the new file over the target.
 bool commit_replacement(Replacement& r, int& fd, std::string& why);
