@@ -26,6 +26,7 @@ bool only_own_escapes(const std::string& ansi) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(bytes), size);
+    vx::fuzz::empty_scratch();
     vx::fuzz::put_file("SELF", text);
     vx::fuzz::put_file("OTHER", "%C:\\SELF\r\n" + text);
     const auto doc = vx::view::interpret_file(text, (vx::fuzz::scratch() / "SELF").string(), {2024, 3, 5, 9, 7, 3});

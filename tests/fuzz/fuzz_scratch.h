@@ -1,6 +1,8 @@
 #pragma once
 // One scratch folder per fuzzing process, the current directory and drive C:,
-// made under $TMPDIR (or /tmp) and removed when the process ends.
+// made under $TMPDIR (else in memory, /dev/shm, where there is one, else /tmp)
+// and removed when the process ends. Its files are thrown away, so the file
+// layer's syncs are skipped: a sync is a wait for the disk at every input.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -8,13 +10,16 @@
 #include <fstream>
 #include <string>
 
+#include "devices.h"
+
 namespace vx::fuzz {
 
 // Never destroyed, so that the clean-up at exit still has its path.
 inline const std::filesystem::path& scratch() {
     static const std::filesystem::path* const dir = [] {
         const char* base = std::getenv("TMPDIR");
-        std::string name = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/vornex-fuzz.XXXXXX";
+        if (base == nullptr || *base == '\0') base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+        std::string name = std::string(base) + "/vornex-fuzz.XXXXXX";
         if (mkdtemp(name.data()) == nullptr) std::abort();
         auto* made = new std::filesystem::path(name);
         std::filesystem::current_path(*made);
@@ -25,9 +30,16 @@ inline const std::filesystem::path& scratch() {
             std::filesystem::current_path(scratch().parent_path(), ignored);
             if (scratch().filename().string().starts_with("vornex-fuzz.")) std::filesystem::remove_all(scratch(), ignored);
         });
+        pc::devices().files.fsync = [](int) { return 0; };
         return made;
     }();
     return *dir;
+}
+
+// Each input starts from an empty folder, as the first did, whatever the
+// last one wrote: the folder neither grows nor carries one input into the next.
+inline void empty_scratch() {
+    for (const auto& entry : std::filesystem::directory_iterator(scratch())) std::filesystem::remove_all(entry.path());
 }
 
 inline void put_file(const std::string& name, const std::string& bytes) {

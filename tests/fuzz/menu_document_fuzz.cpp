@@ -13,7 +13,7 @@
 #include "test_bench.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
-    vx::fuzz::scratch();
+    vx::fuzz::empty_scratch();
     if (size == 0) return 0;
     const std::string input(reinterpret_cast<const char*>(bytes + 1), size - 1);
     std::string config = input.substr(0, sizeof(vx::ConfigFile));
