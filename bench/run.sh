@@ -7,6 +7,7 @@
 # 16,384 to 65,535 conferences.
 set -euo pipefail
 bin=$(cd "${1:-build/bin}" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
 runs=${RUNS:-7}
 work=$(mktemp -d "${TMPDIR:-/tmp}/vornex-bench.XXXXXX")
 trap 'tmux -L "vornex-bench-$$" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -106,11 +107,16 @@ INNER
     report "vornex, inside tmux" "$menu" "$menu_fl"
 fi
 
-# The setup program's field editor on an 80 x 25 xterm-256color terminal: only changed cells should travel.
+# The setup program's field editor on an 80 x 25 xterm-256color terminal:
+# only changed cells should travel, each refresh in one write (counted under strace).
+BENCH_STRACE=$(command -v strace || true)
+export BENCH_STRACE
 mkdir -p "$work/c/SETUP"
-(cd "$work/c/SETUP" && echo "vornex-setup, field editing:  $("$bin/setup-keystrokes" "$bin/vornex-setup")")
+(cd "$work/c/SETUP" && echo "vornex-setup, field editing: $("$bin/setup-keystrokes" "$bin/vornex-setup")")
 # The conference table over the scanned benchmark BBS, from main-menu choice 2.
-(cd "$work/c/VORNEX" && echo "vornex-setup, table:  $("$bin/setup-keystrokes" "$bin/vornex-setup" table)")
+(cd "$work/c/VORNEX" && echo "vornex-setup, table: $("$bin/setup-keystrokes" "$bin/vornex-setup" table)")
+# PgDn held in the table inside tmux, against cat of the same bytes into a pane of the same size.
+if command -v tmux >/dev/null; then "$here/setup_held_pgdn.sh" "$bin" "$work/c"; fi
 
 # Every list in one folder: the resolver must not read that folder per name.
 one_folder() {  # layout

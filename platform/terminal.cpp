@@ -3,6 +3,7 @@
 #include <curses.h>
 #include <term.h>
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -20,8 +21,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
-#include "cp437.h"
+#include "frame_bytes.h"
 
 namespace pc::detail {
 // From run_state.h, which curses' macros would break.
@@ -34,35 +36,39 @@ namespace pc::terminal {
 
 namespace {
 
-struct Look {
-    attr_t attrs = A_NORMAL;
-    short pair = 0;
-};
-
 // Cursor shapes by the terminal's own cursor-style control, where it has one:
-// curs_set(2) is only a blinking cursor on xterm-like terminals, no block.
+// the very visible cursor is only a blinking one on xterm-like terminals, no block.
 struct CursorStyles {
     std::string underline, block, reset;
     bool usable() const { return !block.empty() && !underline.empty(); }
 };
 
+// The controls that are not part of a frame's cells.
+struct Extras {
+    std::string clear_all, ring, colours_off, attributes_off;
+    std::array<std::string, 3> visibility;  // hidden, normal, very visible
+};
+
 struct TerminalState {
-    FILE* tty = nullptr;
-    SCREEN* screen = nullptr;
+    bool open = false;
     int fd = -1;
     const Screen* model = nullptr;
-    termios shell_modes{};
+    termios shell_modes{}, program_modes{};
+    Controls controls;
+    Extras extras;
+    Pen pen;
     ScreenImage shown{};
     bool shown_valid = false;
-    std::array<Look, 256> looks{};
+    std::string frame;  // the bytes of one refresh, sent in one write
     CursorStyles styles;
     CursorShape cursor_sent = CursorShape::normal;
     bool cursor_sent_valid = false;
+    int visibility_sent = -1;
     bool suspended = false;
     bool mouse_wanted = false;  // the program takes the mouse, and the user did not say no
     bool mouse_usable = false;  // ... and the terminal reports one
     bool mouse_on = false;      // reporting is switched on in the terminal now
-    // What a signal handler writes, which may not call curses: fixed buffers
+    // What a signal handler writes, which may not allocate: fixed buffers
     // so that the handler never reads memory that is being reallocated.
     std::array<char, 256> restore{};
     std::size_t restore_length = 0;
@@ -73,74 +79,135 @@ TerminalState state;
 // Lock-free, so a signal handler may use them; seen in order across threads.
 std::atomic<int> resized{0};           // the size changed since the last frame
 std::atomic<int> ending{0};            // a signal handler has given the terminal back
-std::atomic<pid_t> drawing_thread{0};  // the thread inside curses, 0 for none
+std::atomic<pid_t> drawing_thread{0};  // the thread drawing a frame, 0 for none
 
 // PC colour number to the ANSI colour number of the same colour.
-constexpr std::array<short, 8> ansi_of_pc = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
-                                             COLOR_RED, COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+constexpr std::array<int, 8> ansi_of_pc = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // DECSCUSR-style shape numbers: the PC cursor blinks.
 constexpr int blinking_block = 1;
 constexpr int blinking_underline = 3;
 constexpr int terminal_default = 0;
 
-int put_tty(int c) { return std::fputc(c, state.tty); }
-
 // Button presses and the wheel, reported in xterm's SGR form, which has no
 // limit on the column and cannot be mistaken for typed text.
 constexpr std::string_view mouse_reporting_on = "\x1b[?1000h\x1b[?1006h";
 constexpr std::string_view mouse_reporting_off = "\x1b[?1006l\x1b[?1000l";
 
-void set_mouse(bool on) {
+// Everything, however often the terminal takes only part, or a signal comes between.
+void send(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t sent = ::write(state.fd, bytes.data(), bytes.size());
+        if (sent < 0 && errno == EINTR) continue;
+        if (sent <= 0) return;  // the terminal is gone; reading from it will say so
+        bytes.remove_prefix(static_cast<std::size_t>(sent));
+    }
+}
+
+void add_mouse(std::string& out, bool on) {
     if (!state.mouse_usable || state.mouse_on == on) return;
-    const std::string_view bytes = on ? mouse_reporting_on : mouse_reporting_off;
-    std::fwrite(bytes.data(), 1, bytes.size(), state.tty);
-    std::fflush(state.tty);
+    out += on ? mouse_reporting_on : mouse_reporting_off;
     state.mouse_on = on;
+}
+
+// A delay such as "$<5>" that some descriptions ask for after a sequence is
+// for a padding routine to make; bytes sent without it must not carry it.
+std::string without_padding(std::string bytes) {
+    for (auto start = bytes.find("$<"); start != std::string::npos; start = bytes.find("$<", start)) {
+        const auto end = bytes.find('>', start);
+        const bool delay = end != std::string::npos &&
+                           bytes.find_first_not_of("0123456789.*/", start + 2) == end && end > start + 2;
+        if (delay)
+            bytes.erase(start, end - start + 1);
+        else
+            start += 2;
+    }
+    return bytes;
 }
 
 std::string capability(const char* name) {
     const char* cap = tigetstr(name);
     if (cap == nullptr || cap == reinterpret_cast<const char*>(-1)) return {};
-    return cap;
+    return without_padding(cap);
 }
 
-void prepare_looks() {
-    const bool colour = has_colors() && start_color() == OK;
-    const bool sixteen = colour && COLORS >= 16 && COLOR_PAIRS >= 128;
-    if (colour) assume_default_colors(COLOR_WHITE, COLOR_BLACK);
-    for (int byte = 0; byte < 256; ++byte) {
-        const Attr attr{static_cast<std::uint8_t>(byte)};
-        const int fg = attr.fore();
-        const int bg = attr.back();
-        Look look;
-        if (attr.blink()) look.attrs |= A_BLINK;
-        if (colour) {
-            const int fg_base = fg & 7;
-            // Pair 0 is the default light grey on black, so 7 on 0 needs no pair.
-            const int pair = sixteen ? bg * 16 + (fg ^ 7) : bg * 8 + (fg_base ^ 7);
-            if (pair != 0) {
-                const short fg_colour = static_cast<short>(ansi_of_pc[static_cast<std::size_t>(fg_base)] + (sixteen && fg >= 8 ? 8 : 0));
-                init_pair(static_cast<short>(pair), fg_colour, ansi_of_pc[static_cast<std::size_t>(bg)]);
-            }
-            look.pair = static_cast<short>(pair);
-            if (!sixteen && fg >= 8) look.attrs |= A_BOLD;
-        } else {
-            if (fg >= 8) look.attrs |= A_BOLD;
-            if (bg != 0) look.attrs |= A_REVERSE;
-        }
-        state.looks[static_cast<std::size_t>(byte)] = look;
+std::string with_parameter(const std::string& cap, int value) {
+    return cap.empty() ? std::string() : without_padding(tiparm(cap.c_str(), value));
+}
+
+// Colours as ANSI numbers where the terminal sets them so, else in the PC's
+// own order; bright foregrounds as such on a terminal of sixteen colours, else bold.
+Look look_of(Attr attr, const std::string& ansi_fore, const std::string& ansi_back, const std::string& pc_fore,
+             const std::string& pc_back, int colours) {
+    Look look;
+    look.blink = attr.blink();
+    const int fg = attr.fore();
+    const int bg = attr.back();
+    const bool sixteen = colours >= 16;
+    if (!ansi_fore.empty() && !ansi_back.empty() && colours >= 8) {
+        const int fore = ansi_of_pc[static_cast<std::size_t>(fg & 7)] + (sixteen && fg >= 8 ? 8 : 0);
+        look.fore = with_parameter(ansi_fore, fore);
+        look.back = with_parameter(ansi_back, ansi_of_pc[static_cast<std::size_t>(bg)]);
+        look.bold = !sixteen && fg >= 8;
+    } else if (!pc_fore.empty() && !pc_back.empty() && colours >= 8) {
+        look.fore = with_parameter(pc_fore, sixteen ? fg : fg & 7);
+        look.back = with_parameter(pc_back, bg);
+        look.bold = !sixteen && fg >= 8;
+    } else {
+        look.bold = fg >= 8;
+        look.reverse = bg != 0;
     }
+    return look;
+}
+
+void prepare_controls() {
+    Controls& c = state.controls;
+    c = Controls{};
+    // The character set that sgr0 may also select is never changed here.
+    c.reset = capability("sgr0");
+    if (c.reset.starts_with("\x1b(B")) c.reset.erase(0, 3);
+    c.bold = capability("bold");
+    c.blink = capability("blink");
+    c.reverse = capability("rev");
+    const std::string ansi_fore = capability("setaf"), ansi_back = capability("setab");
+    const std::string pc_fore = capability("setf"), pc_back = capability("setb");
+    const int colours = tigetnum("colors");
+    for (int byte = 0; byte < 256; ++byte)
+        c.looks[static_cast<std::size_t>(byte)] =
+            look_of(Attr{static_cast<std::uint8_t>(byte)}, ansi_fore, ansi_back, pc_fore, pc_back, colours);
+    const std::string address = capability("cup"), column = capability("hpa"), right = capability("cuf");
+    c.moves.resize(screen_rows * screen_cols);
+    for (int row = 0; row < screen_rows; ++row)
+        for (int col = 0; col < screen_cols; ++col)
+            c.moves[static_cast<std::size_t>(row * screen_cols + col)] = without_padding(tiparm(address.c_str(), row, col));
+    for (int n = 0; n < screen_cols; ++n) {
+        c.to_column[static_cast<std::size_t>(n)] = with_parameter(column, n);
+        if (n > 0) c.right[static_cast<std::size_t>(n)] = with_parameter(right, n);
+    }
+    c.row_home = capability("cr");
+    c.line_down = capability("cud1");
+    // Only where the line feed moves down and nothing else, as these modes make it.
+    if (c.line_down != "\n") c.line_down.clear();
+    c.corner_scrolls = tigetflag("am") == 1 && tigetflag("xenl") != 1;
+
+    Extras& e = state.extras;
+    e = Extras{};
+    e.clear_all = capability("clear");
+    e.ring = capability("bel");
+    if (e.ring.empty()) e.ring.assign(1, '\a');
+    e.colours_off = capability("op");
+    e.attributes_off = c.reset;
+    e.visibility = {capability("civis"), capability("cnorm"), capability("cvvis")};
 }
 
 void prepare_cursor_styles() {
     state.styles = {};
     const std::string set_style = capability("Ss");
     if (set_style.empty()) return;
-    state.styles.block = tiparm(set_style.c_str(), blinking_block);
-    state.styles.underline = tiparm(set_style.c_str(), blinking_underline);
+    state.styles.block = with_parameter(set_style, blinking_block);
+    state.styles.underline = with_parameter(set_style, blinking_underline);
     // Style 0 gives back the user's own cursor; Se is a fixed shape on xterm.
-    state.styles.reset = tiparm(set_style.c_str(), terminal_default);
+    state.styles.reset = with_parameter(set_style, terminal_default);
 }
 
 // A row shows nothing when it holds blanks on black only.
@@ -159,73 +226,45 @@ int row_after_content(const ScreenImage& image) {
     return std::min(row, screen_rows - 1);
 }
 
-// A delay such as "$<5>" that some descriptions ask for after a sequence is
-// for tputs to make; bytes sent without it must not carry it.
-std::string without_padding(std::string bytes) {
-    for (auto start = bytes.find("$<"); start != std::string::npos; start = bytes.find("$<", start)) {
-        const auto end = bytes.find('>', start);
-        const bool delay = end != std::string::npos &&
-                           bytes.find_first_not_of("0123456789.*/", start + 2) == end && end > start + 2;
-        if (delay)
-            bytes.erase(start, end - start + 1);
-        else
-            start += 2;
-    }
-    return bytes;
-}
-
-void send_row_start(int row) { std::fputs(state.row_starts[static_cast<std::size_t>(row)].data(), state.tty); }
+const std::string& row_start(int row) { return state.controls.moves[static_cast<std::size_t>(row * screen_cols)]; }
 
 // Attributes off and the cursor visible in the terminal's own style, as the
 // end of a run leaves them.
 void prepare_restore() {
     state.row_starts = {};
-    for (int row = 0; row < screen_rows && cursor_address != nullptr; ++row) {
-        const std::string move = without_padding(tiparm(cursor_address, row, 0));
+    for (int row = 0; row < screen_rows; ++row) {
+        const std::string& move = row_start(row);
         auto& start = state.row_starts[static_cast<std::size_t>(row)];
         if (move.size() < start.size()) std::memcpy(start.data(), move.c_str(), move.size() + 1);
     }
     std::string bytes;
-    for (const char* cap : {exit_attribute_mode, cursor_normal}) {
-        if (cap != nullptr) bytes += cap;
-    }
-    bytes += state.styles.reset;
-    if (state.mouse_usable) bytes += mouse_reporting_off;
-    bytes = without_padding(bytes);
+    for (const std::string_view part : {std::string_view(state.extras.attributes_off), std::string_view(state.extras.visibility[1]),
+                                        std::string_view(state.styles.reset), state.mouse_usable ? mouse_reporting_off : std::string_view()})
+        bytes.append(part);
     state.restore_length = std::min(bytes.size(), state.restore.size());
-    std::memcpy(state.restore.data(), bytes.data(), state.restore_length);
+    std::copy_n(bytes.begin(), state.restore_length, state.restore.begin());
 }
 
-// Draw on the normal screen, so that the last picture stays after the end:
-// the switch to the alternate screen is blanked out of the live terminal
-// description, and undone in case it was already sent.
-void draw_on_normal_screen() {
-    std::string leave_alternate;
-    for (const char* name : {"smcup", "rmcup"}) {
-        char* cap = tigetstr(name);
-        if (cap == nullptr || cap == reinterpret_cast<char*>(-1)) continue;
-        if (std::strcmp(name, "rmcup") == 0) leave_alternate = cap;
-        *cap = '\0';
-    }
-    refresh();
-    if (!leave_alternate.empty()) tputs(leave_alternate.c_str(), 1, put_tty);
-    if (clear_screen != nullptr) tputs(clear_screen, 1, put_tty);
-    std::fflush(state.tty);
-    clearok(curscr, TRUE);
-}
-
-// A terminal that reflows its lines on a resize moves the cursor, while curses
-// starts the redraw from where it last left it and so misses rows: the cursor
-// goes home first, where every move curses makes toward the top left ends too.
-void take_new_size() {
-    resized = 0;
+void take_size() {
     winsize size{};
-    if (ioctl(state.fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
-        resize_term(size.ws_row, size.ws_col);
-    send_row_start(0);
-    std::fflush(state.tty);
-    clearok(curscr, TRUE);
+    int rows = 0, cols = 0;
+    if (ioctl(state.fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+        rows = size.ws_row;
+        cols = size.ws_col;
+    } else {
+        rows = std::max(tigetnum("lines"), 0);
+        cols = std::max(tigetnum("cols"), 0);
+    }
+    state.controls.rows = rows;
+    state.controls.cols = cols;
+}
+
+// Whatever the terminal holds is forgotten: the next frame starts from a
+// cleared screen in the terminal's own colours.
+void forget_terminal() {
     state.shown_valid = false;
+    state.pen.forget();
+    state.visibility_sent = -1;
 }
 
 void use_utf8_locale() {
@@ -234,54 +273,64 @@ void use_utf8_locale() {
     if (codeset == nullptr || std::strcmp(codeset, "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
-void draw_too_small() {
-    // The notice takes keys only; the terminal keeps its own text selection.
-    set_mouse(false);
-    erase();
-    char text[96];
-    std::snprintf(text, sizeof text, "This screen needs 80 x 25; the terminal is %d x %d.", COLS, LINES);
-    mvaddnstr(0, 0, text, COLS);
-    mvaddnstr(1, 0, "Make it bigger, or press q or Esc to leave.", COLS);
-    refresh();
-    state.shown_valid = false;
+void add_text_at(std::string& out, int row, std::string_view text) {
+    if (row >= state.controls.rows) return;
+    add_move(state.controls, state.pen, row, 0, out);
+    out += text.substr(0, static_cast<std::size_t>(std::max(state.controls.cols, 0)));
+    state.pen.row = state.pen.col = -1;
 }
 
-// The shape goes out after the frame, which curses has flushed by then.
-void send_cursor_style(CursorShape shape) {
+void draw_too_small() {
+    std::string& out = state.frame;
+    out.clear();
+    // The notice takes keys only; the terminal keeps its own text selection.
+    add_mouse(out, false);
+    forget_terminal();
+    out += state.extras.attributes_off;
+    out += state.extras.clear_all;
+    char text[96];
+    std::snprintf(text, sizeof text, "This screen needs 80 x 25; the terminal is %d x %d.", state.controls.cols,
+                  state.controls.rows);
+    add_text_at(out, 0, text);
+    add_text_at(out, 1, "Make it bigger, or press q or Esc to leave.");
+    send(out);
+    state.pen.forget();
+}
+
+void add_cursor(std::string& out, CursorShape shape) {
+    const int visibility = shape == CursorShape::hidden                            ? 0
+                           : shape == CursorShape::solid && !state.styles.usable() ? 2
+                                                                                   : 1;
+    if (visibility != 0) add_move(state.controls, state.pen, state.model->row - 1, state.model->col - 1, out);
+    if (visibility != state.visibility_sent) {
+        // Each visible mode comes from the normal one, as the descriptions define them.
+        if (visibility == 2 && state.visibility_sent != 1) out += state.extras.visibility[1];
+        out += state.extras.visibility[static_cast<std::size_t>(visibility)];
+        state.visibility_sent = visibility;
+    }
     if (!state.styles.usable() || shape == CursorShape::hidden) return;
     if (state.cursor_sent_valid && state.cursor_sent == shape) return;
-    const std::string& style = shape == CursorShape::solid ? state.styles.block : state.styles.underline;
-    tputs(style.c_str(), 1, put_tty);
-    std::fflush(state.tty);
+    out += shape == CursorShape::solid ? state.styles.block : state.styles.underline;
     state.cursor_sent = shape;
     state.cursor_sent_valid = true;
 }
 
 void draw_cells() {
-    const Screen& model = *state.model;
-    for (int row = 0; row < screen_rows; ++row) {
-        for (int col = 0; col < screen_cols; ++col) {
-            const auto index = static_cast<std::size_t>(row * screen_cols + col);
-            const Cell cell = model.cells[index];
-            if (state.shown_valid && state.shown[index] == cell) continue;
-            const Look& look = state.looks[cell.attr];
-            wchar_t text[2] = {static_cast<wchar_t>(cp437_glyphs[cell.ch]), L'\0'};
-            cchar_t cc;
-            setcchar(&cc, text, look.attrs, look.pair, nullptr);
-            mvadd_wch(row, col, &cc);
-            state.shown[index] = cell;
-        }
+    std::string& out = state.frame;
+    out.clear();
+    const bool whole = !state.shown_valid;
+    if (whole) {
+        // Cleared in the terminal's own colours, whatever it paints a clear with.
+        out += state.extras.attributes_off;
+        out += state.extras.clear_all;
+        state.pen.forget();
+        state.pen.row = state.pen.col = 0;
     }
+    add_changed_cells(state.controls, state.pen, state.model->cells, state.shown, whole, out);
     state.shown_valid = true;
-    const CursorShape shape = model.cursor;
-    const int visibility = shape == CursorShape::hidden ? 0
-                           : shape == CursorShape::solid && !state.styles.usable() ? 2
-                                                                                   : 1;
-    curs_set(visibility);
-    move(model.row - 1, model.col - 1);
-    refresh();
-    send_cursor_style(shape);
-    set_mouse(true);
+    add_cursor(out, state.model->cursor);
+    add_mouse(out, true);
+    send(out);
 }
 
 bool in_foreground(int fd) {
@@ -296,26 +345,27 @@ bool known_too_small(int fd) {
     return size.ws_row < screen_rows || size.ws_col < screen_cols;
 }
 
-// Ctrl-S and Ctrl-Q are keys here, not a pause of the screen; ncurses keeps
-// these modes as the program's own from now on.
-void keep_flow_control_keys() {
-    termios modes{};
-    if (tcgetattr(state.fd, &modes) != 0) return;
-    modes.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
-    tcsetattr(state.fd, TCSANOW, &modes);
-    def_prog_mode();
+// Keys one at a time, unechoed and as typed: Return as CR, Ctrl-S and Ctrl-Q
+// as keys, not a pause of the screen; Ctrl-C still a signal, and the keys
+// typed before it kept. Line feeds sent go down only.
+termios program_modes(termios modes) {
+    modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | IXON | IXOFF);
+    modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+    modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    modes.c_lflag |= ISIG | NOFLSH;
+    modes.c_cc[VMIN] = 1;
+    modes.c_cc[VTIME] = 0;
+    return modes;
 }
 
 void release_tty() {
-    if (state.tty != nullptr) std::fclose(state.tty);
-    state.tty = nullptr;
+    if (state.fd >= 0) ::close(state.fd);
     state.fd = -1;
 }
 
 NoTerminal take_tty(bool batch) {
-    state.tty = std::fopen("/dev/tty", "r+e");
-    if (state.tty == nullptr) return NoTerminal::not_in_foreground;
-    state.fd = fileno(state.tty);
+    state.fd = ::open("/dev/tty", O_RDWR | O_CLOEXEC);
+    if (state.fd < 0) return NoTerminal::not_in_foreground;
     NoTerminal lack = NoTerminal::none;
     if (!isatty(state.fd) || !in_foreground(state.fd) || tcgetattr(state.fd, &state.shell_modes) != 0)
         lack = NoTerminal::not_in_foreground;
@@ -325,17 +375,25 @@ NoTerminal take_tty(bool batch) {
     return lack;
 }
 
-// Whether curses can draw on the terminal type `term`: a type described here
-// that can place the cursor ("dumb" cannot). Asked before curses starts,
-// since a start that fails keeps memory that it never gives back.
+// Whether the terminal type `term` can be drawn on: a type described here
+// that can place the cursor ("dumb" cannot). Its description stays loaded.
 NoTerminal type_problem(const char* term) {
     if (term == nullptr || *term == '\0') return NoTerminal::type_unset;
     int found = 0;
     // A failed lookup that found the entry means a hardcopy type: known, but no screen.
     if (setupterm(term, state.fd, &found) != OK) return found == 1 ? NoTerminal::type_unusable : NoTerminal::type_unknown;
-    const bool places_cursor = cursor_address != nullptr;
+    if (!capability("cup").empty()) return NoTerminal::none;
     del_curterm(cur_term);
-    return places_cursor ? NoTerminal::none : NoTerminal::type_unusable;
+    return NoTerminal::type_unusable;
+}
+
+// The shell's modes and the terminal's own look; the cursor where `place` puts it.
+void give_back(std::string& out) {
+    add_mouse(out, false);
+    out += state.extras.attributes_off;
+    out += state.extras.colours_off;
+    out += state.extras.visibility[1];
+    out += state.styles.reset;
 }
 
 }  // namespace
@@ -344,55 +402,51 @@ NoTerminal open(const Screen& screen_model, bool batch) {
     NoTerminal lack = take_tty(batch);
     if (lack != NoTerminal::none) return lack;
     lack = type_problem(std::getenv("TERM"));
-    if (lack == NoTerminal::none) {
-        use_utf8_locale();
-        state.screen = newterm(nullptr, state.tty, state.tty);
-        if (state.screen == nullptr) lack = NoTerminal::type_unusable;
-    }
     if (lack != NoTerminal::none) {
         release_tty();
         return lack;
     }
-    set_term(state.screen);
+    use_utf8_locale();
+    prepare_controls();
+    take_size();
     if (batch && !big_enough()) {
-        endwin();
-        delscreen(state.screen);
-        state.screen = nullptr;
+        del_curterm(cur_term);
         release_tty();
         return NoTerminal::too_small;
     }
-    draw_on_normal_screen();
-    cbreak();
-    noecho();
-    nonl();
-    intrflush(stdscr, FALSE);
-    keypad(stdscr, FALSE);
-    keep_flow_control_keys();
-    prepare_looks();
+    state.program_modes = program_modes(state.shell_modes);
+    tcsetattr(state.fd, TCSANOW, &state.program_modes);
     prepare_cursor_styles();
     state.mouse_usable = state.mouse_wanted && !capability("kmous").empty();
     state.mouse_on = false;
     prepare_restore();
     state.model = &screen_model;
-    state.shown_valid = false;
+    forget_terminal();
     state.cursor_sent_valid = false;
+    state.suspended = false;
+    resized = 0;
     ending = 0;
+    state.open = true;
     return NoTerminal::none;
 }
 
 void want_mouse(bool wanted) { state.mouse_wanted = wanted; }
 
-bool big_enough() { return LINES >= screen_rows && COLS >= screen_cols; }
+bool big_enough() { return state.controls.rows >= screen_rows && state.controls.cols >= screen_cols; }
 
 void show() {
-    if (state.screen == nullptr || state.suspended) return;
+    if (!state.open || state.suspended) return;
     // Announced before the check, so that a handler either sees this frame or stops it.
     drawing_thread = gettid();
     if (ending) {
         drawing_thread = 0;
         return;
     }
-    if (resized) take_new_size();
+    if (resized) {
+        resized = 0;
+        take_size();
+        forget_terminal();
+    }
     if (big_enough())
         draw_cells();
     else
@@ -401,7 +455,7 @@ void show() {
 }
 
 int read_byte(int timeout_ms) {
-    if (state.screen == nullptr) return -2;
+    if (!state.open) return -2;
     for (;;) {
         // A signal handled on another thread interrupts no poll here; it wakes this one.
         pollfd waiting[2] = {{state.fd, POLLIN, 0}, {detail::wake_fd(), POLLIN, 0}};
@@ -424,48 +478,45 @@ int read_byte(int timeout_ms) {
 }
 
 void ring_bell() {
-    if (state.screen != nullptr && !state.suspended) beep();
+    if (state.open && !state.suspended) send(state.extras.ring);
 }
 
 void suspend() {
-    if (state.screen == nullptr || state.suspended) return;
+    if (!state.open || state.suspended) return;
     show();
-    set_mouse(false);
-    def_prog_mode();
-    endwin();
-    // The child starts with the terminal's own cursor style.
-    if (state.styles.usable()) {
-        tputs(state.styles.reset.c_str(), 1, put_tty);
-        std::fflush(state.tty);
-    }
+    // The child starts at the bottom row in the terminal's own look and cursor.
+    std::string out;
+    add_move(state.controls, state.pen, std::max(state.controls.rows, 1) - 1, 0, out);
+    give_back(out);
+    send(out);
+    tcsetattr(state.fd, TCSADRAIN, &state.shell_modes);
     state.suspended = true;
 }
 
 void resume() {
-    if (state.screen == nullptr || !state.suspended) return;
+    if (!state.open || !state.suspended) return;
     state.suspended = false;
-    reset_prog_mode();
+    tcsetattr(state.fd, TCSADRAIN, &state.program_modes);
     // Keys typed while the child ran were meant for it, or typed blind: none is a command here.
     tcflush(state.fd, TCIFLUSH);
-    clearok(curscr, TRUE);
-    state.shown_valid = false;
+    take_size();
+    forget_terminal();
     state.cursor_sent_valid = false;
     show();
 }
 
 bool close() {
-    if (state.screen == nullptr) return false;
+    if (!state.open) return false;
     state.suspended = false;
     show();
     const bool in_view = state.shown_valid;
-    set_mouse(false);
-    curs_set(1);
-    endwin();
-    if (!state.styles.reset.empty()) tputs(state.styles.reset.c_str(), 1, put_tty);
-    if (in_view) send_row_start(row_after_content(state.shown));
-    std::fflush(state.tty);
-    delscreen(state.screen);
-    state.screen = nullptr;
+    std::string out;
+    give_back(out);
+    out += row_start(in_view ? row_after_content(state.shown) : std::min(std::max(state.controls.rows, 1), screen_rows) - 1);
+    send(out);
+    tcsetattr(state.fd, TCSADRAIN, &state.shell_modes);
+    state.open = false;
+    del_curterm(cur_term);
     release_tty();
     return in_view;
 }
@@ -476,7 +527,7 @@ bool resize_pending() { return resized != 0; }
 
 void restore_from_signal() {
     ending = 1;
-    if (state.screen == nullptr || state.fd < 0) return;
+    if (!state.open || state.fd < 0) return;
     if (state.suspended) {
         // A child program's screen is in view, which it may have left in its own modes.
         (void)!write(state.fd, state.restore.data(), state.restore_length);
