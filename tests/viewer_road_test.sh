@@ -38,6 +38,9 @@ check "page has one block per cleared screen" test "$(grep -c '<pre class="scree
 
 # A filter: standard input shows as the file does, its "%" lines followed.
 check "standard input shows as the file" same "$("$bin/vornex-view" - <"$work/c/PCB/GEN/CNFN" 2>/dev/null)" "$shown"
+printf 'from the folder\r\n' >"$work/HERE.MSG"
+check "a name on standard input found in the current folder" \
+    has "$(cd "$work" && printf '%%HERE.MSG\r\n' | "$bin/vornex-view" - 2>&1)" "from the folder"
 check "standard input as a page" same "$("$bin/vornex-view" --html - <"$work/c/PCB/GEN/CNFN" | sed 1,/'<\/style>'/d)" \
     "$(sed 1,/'<\/style>'/d <<<"$page")"
 

@@ -289,6 +289,8 @@ void interpret_source(Interpreter& in, ByteSource& source) {
             pending.assign(got.substr(interpret_text(in, got, at_end, line_start)));
         } else {
             pending.append(got);
+            // A "%" line waits for its end, which only the bytes just read can hold.
+            if (!at_end && line_start && pending.front() == '%' && got.find('\n') == std::string_view::npos) continue;
             pending.erase(0, interpret_text(in, pending, at_end, line_start));
         }
     }
