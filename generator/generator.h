@@ -1,6 +1,9 @@
 #pragma once
 // The menu generator: VORNEX.CFG and VORNEX.DAT in, the menu display file out.
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
 
 #include "dos_file.h"
 #include "records.h"
@@ -27,6 +30,23 @@ int vornex_main();
 // Writes the whole display file into `eesdat` and closes it; false when a
 // write or the close failed, or a read of `data_i` (its `why` then set).
 bool mkcnfn();
+
+// Where the document's records come from and where its bytes go. The run
+// reads `data_i`, writes `eesdat` and shows each number on its progress
+// screen; the setup's preview reads its own table and keeps the bytes.
+struct MenuRoad {
+    // The next record into `into`; fewer bytes than a record at the end.
+    std::function<pc::ReadResult(ConfigData& into)> read;
+    // False once a write failed; nothing more is written then.
+    std::function<bool(std::string_view bytes)> write;
+    bool progress = true;
+};
+// The whole document from `state.config` along `road`; false when a read or a write failed.
+bool write_menu(const MenuRoad& road);
+// The document that a run would write from `config` and the records `read`
+// gives, with line feeds alone: no file is written and no screen touched. A
+// read that fails ends the text where it stood.
+std::string menu_text(const ConfigFile& config, const std::function<pc::ReadResult(ConfigData& into)>& read);
 void lineout();
 void prbox();
 

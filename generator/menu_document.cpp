@@ -42,11 +42,12 @@ struct Pending {
     bool ok = true;
 };
 Pending pending;
+const MenuRoad* road = nullptr;  // of the document being written
 constexpr std::size_t longest_row = 512;
 std::array<char, 5> bar_piece;  // what every vertical bar of the data box writes: its code and the bar
 
 bool write_pending() {
-    if (pending.ok && pending.length > 0) pending.ok = pc::dos_write(state.eesdat, std::string_view(pending.bytes.data(), pending.length));
+    if (pending.ok && pending.length > 0) pending.ok = road->write(std::string_view(pending.bytes.data(), pending.length));
     pending.length = 0;
     return pending.ok;
 }
@@ -54,7 +55,7 @@ bool write_pending() {
 void put(const char* text, std::size_t n) {
     if (pending.length + n > pending.bytes.size()) write_pending();
     if (n > pending.bytes.size()) {
-        if (pending.ok) pending.ok = pc::dos_write(state.eesdat, std::string_view(text, n));
+        if (pending.ok) pending.ok = road->write(std::string_view(text, n));
         return;
     }
     std::memcpy(pending.bytes.data() + pending.length, text, n);
@@ -281,9 +282,11 @@ struct RowWriter {
 
 void lineout() {
     const std::int32_t number = get(state.data.ConfNum);
-    std::array<char, 24> shown;
-    pc::gotoxy(43, 6);
-    pc::cputs(number_text(number, 5, shown));
+    if (road->progress) {
+        std::array<char, 24> shown;
+        pc::gotoxy(43, 6);
+        pc::cputs(number_text(number, 5, shown));
+    }
 
     if (pending.length + longest_row > pending.bytes.size()) write_pending();
     RowWriter w{pending.bytes.data() + pending.length};
@@ -307,7 +310,8 @@ void lineout() {
     pending.length = static_cast<std::size_t>(w.at - pending.bytes.data());
 }
 
-bool mkcnfn() {
+bool write_menu(const MenuRoad& way) {
+    road = &way;
     const pc::DateTime now = pc::clock_now();
     pending.length = 0;
     pending.ok = true;
@@ -329,11 +333,8 @@ bool mkcnfn() {
     // A write that failed ends the rows at once; a read that failed ends the
     // menu, which is then not written at all.
     for (;;) {
-        const pc::ReadResult got = pending.ok ? pc::dos_read(state.data_i, &state.data, sizeof state.data) : pc::ReadResult{};
-        if (got.failed()) {
-            pc::dos_abandon(state.eesdat);
-            return false;
-        }
+        const pc::ReadResult got = pending.ok ? road->read(state.data) : pc::ReadResult{};
+        if (got.failed()) return false;
         if (got.num_bytes != sizeof state.data) break;
         lineout();
         ++totconf;
@@ -357,11 +358,35 @@ bool mkcnfn() {
         put(bottom);
         put("\n");
     }
-    if (!write_pending()) {
+    return write_pending();
+}
+
+bool mkcnfn() {
+    const MenuRoad file_road{
+        [](ConfigData& into) { return pc::dos_read(state.data_i, &into, sizeof into); },
+        [](std::string_view bytes) { return pc::dos_write(state.eesdat, bytes); },
+    };
+    if (!write_menu(file_road)) {
         pc::dos_abandon(state.eesdat);
         return false;
     }
     return pc::dos_close(state.eesdat);
+}
+
+std::string menu_text(const ConfigFile& config, const std::function<pc::ReadResult(ConfigData& into)>& read) {
+    state.config = config;
+    state.totblt = state.totdir = state.totdoor = 0;
+    std::string text;
+    const MenuRoad memory_road{
+        read,
+        [&text](std::string_view bytes) {
+            text.append(bytes);
+            return true;
+        },
+        false,
+    };
+    write_menu(memory_road);
+    return text;
 }
 
 }  // namespace vx::gen

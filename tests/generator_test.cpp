@@ -167,6 +167,28 @@ TEST_F(GeneratorTest, TwoConferenceDocumentByteForByte) {
     EXPECT_TRUE(result.tones.empty());
 }
 
+// The setup's preview writes along the same road into memory: the same
+// document, past the first block of 64 KiB, and not a cell of the screen drawn.
+TEST_F(GeneratorTest, MenuInMemoryIsTheRunsDocumentWithoutItsScreen) {
+    const ConfigFile config = sample_config();
+    std::vector<ConfigData> records;
+    for (int n = 0; n < 700; ++n) records.push_back(make_record(n, "CONF", "Some words", "NET", static_cast<std::int16_t>(n % 5), 1000, 0));
+    write_config(config);
+    write_records(records);
+    const MenuRun written = run();
+
+    pc::start_test().clock = pc::DateTime{2024, 3, 5, 9, 7, 3};
+    std::size_t next = 0;
+    const std::string text = gen::menu_text(config, [&records, &next](ConfigData& into) {
+        if (next == records.size()) return pc::ReadResult{};
+        into = records[next++];
+        return pc::ReadResult{sizeof into, 0};
+    });
+    ASSERT_GT(text.size(), std::size_t{1} << 16);
+    EXPECT_EQ(pc::cp437_to_utf8(with_crlf(text), false), written.document);
+    EXPECT_EQ(pc::pc_screen().cells, pc::Screen{}.cells);
+}
+
 TEST_F(GeneratorTest, OneRowWithItsColours) {
     write_config(sample_config());
     write_records({main_board()});
