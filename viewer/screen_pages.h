@@ -1,0 +1,42 @@
+#pragma once
+// A display file as the screens the viewer stops at: each pause, each clear
+// and the end leave the 80 x 25 PC screen as the caller sees it then.
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "display_screen.h"
+
+namespace vx::view {
+
+// One screen as it stood when a pause or a clear came, or the text ended.
+struct ShownScreen {
+    pc::ScreenImage cells{};
+    bool paused = false;  // a pause: its prompt stands at the cursor
+    int col = 1, row = 1; // the cursor then
+};
+
+// The screens in order. A screen on which nothing was drawn since the last
+// one is none; rows past the bottom scroll the top off, as on the terminal.
+class ScreenPages final : public RowSink {
+public:
+    bool take(const Row& row) override;
+    // The screen left when the text ends.
+    void finish();
+    // A line in the viewer's dim colour where the text was cut off.
+    void end_with_note(std::string_view text);
+    std::vector<ShownScreen> screens;
+
+private:
+    void keep(bool paused);
+    void new_line();
+    pc::Screen screen_;
+    bool drawn_ = false;  // since the last screen kept
+};
+
+// The screens of display-code text in memory, its "%" lines followed as the
+// viewer follows them. A named file that cannot be read ends the text with a
+// dim note that says why.
+std::vector<ShownScreen> shown_screens(std::string_view text, const pc::DateTime& now);
+
+}  // namespace vx::view
