@@ -105,6 +105,7 @@ void go_home(Table& t) {
 }
 void go_end(Table& t) { move_to(t, record_count() - 1); }
 void find(Table& t) { move_to(t, find_conference(has_record(t) ? current_number(t) : -1)); }
+void preview(Table& t) { preview_menu(has_record(t) ? current_number(t) : -1); }
 
 void turn_page(Table& t, int blocks) {
     if (has_record(t)) putconfinfo(t.page, t.row);
@@ -171,7 +172,8 @@ constexpr KeyAction extended_actions[] = {
     {Key::up, move_up, true},     {Key::pgup, page_up, false},    {Key::left, move_left, true},
     {Key::right, move_right, true}, {Key::down, move_down, true}, {Key::pgdn, page_down, false},
     // Ours: keys that the DOS table left doing nothing.
-    {Key::home, go_home, false},  {Key::end, go_end, false},      {Key::f9, find, false},
+    {Key::home, go_home, false},  {Key::end, go_end, false},      {Key::f8, preview, false},
+    {Key::f9, find, false},
     {Key::mouse, on_mouse, false},
 };
 

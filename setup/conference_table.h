@@ -57,4 +57,10 @@ void change_range(Range range, const std::function<void(ConfigData&)>& change);
 // prompt with Esc or nothing matched, which the tone tells.
 std::int32_t find_conference(std::int32_t current);
 
+// F8: the whole menu as the generator would write it now, with record
+// `current` (-1: none) as `data` holds it, unsaved edits and all, shown a
+// screen at a time as the viewer shows it until Esc; then the screen as it
+// was. Nothing is written.
+void preview_menu(std::int32_t current);
+
 }  // namespace vx::setup

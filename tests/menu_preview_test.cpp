@@ -1,0 +1,181 @@
+#include <array>
+#include <string>
+#include <vector>
+
+#include "conference_table.h"
+#include "console.h"
+#include "cp437.h"
+#include "screen_pages.h"
+#include "setup.h"
+#include "setup_state.h"
+#include "test_bench.h"
+#include "test_support.h"
+
+namespace vx::test {
+namespace {
+
+const pc::DateTime when = {2026, 3, 5, 9, 7, 3};
+
+std::string row_of(const pc::ScreenImage& cells, int row) {
+    std::string text;
+    for (int col = 1; col <= pc::screen_cols; ++col) text += static_cast<char>(cells[static_cast<std::size_t>((row - 1) * 80 + col - 1)].ch);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+std::string row_of(const pc::Screen& screen, int row) { return row_of(screen.cells, row); }
+
+// What each screen shows on its first rows, and whether it ends at a pause and where.
+struct Expected {
+    std::vector<std::string> rows;
+    bool paused;
+    int col, row;
+};
+
+TEST(ScreenPages, AScreenEndsAtEachPauseOrClearThatFollowsSomethingDrawn) {
+    const struct {
+        const char* name;
+        std::string text;
+        std::vector<Expected> screens;
+    } cases[] = {
+        {"a pause keeps the screen; the text goes on below", "A\n@MORE@B\n",
+         {{{"A"}, true, 1, 2}, {{"A", "B"}, false, 1, 3}}},
+        {"a clear starts from a blank screen", "A\n@CLS@B",
+         {{{"A"}, false, 1, 2}, {{"B"}, false, 2, 1}}},
+        {"a pause cuts a line; the rest follows on it", "AB@MORE@CD\n",
+         {{{"AB"}, true, 3, 1}, {{"ABCD"}, false, 1, 2}}},
+        {"clears and pauses with nothing between make no screen", "@CLS@@CLS@A@MORE@@MORE@@CLS@",
+         {{{"A"}, true, 2, 1}}},
+        {"an empty line is a screen", "@CLS@\n@MORE@@CLS@X",
+         {{{""}, true, 1, 2}, {{"X"}, false, 2, 1}}},
+        {"a full row does not wrap twice", std::string(80, '=') + "\nB\n",
+         {{{std::string(80, '='), "B"}, false, 1, 3}}},
+        {"nothing at all", "", {}},
+    };
+    for (const auto& test : cases) {
+        const auto screens = view::shown_screens(test.text, when);
+        ASSERT_EQ(screens.size(), test.screens.size()) << test.name;
+        for (std::size_t i = 0; i < screens.size(); ++i) {
+            const Expected& want = test.screens[i];
+            for (std::size_t r = 0; r < want.rows.size(); ++r)
+                EXPECT_EQ(row_of(screens[i].cells, static_cast<int>(r) + 1), want.rows[r]) << test.name << ", screen " << i;
+            EXPECT_EQ(row_of(screens[i].cells, static_cast<int>(want.rows.size()) + 1), "") << test.name << ", screen " << i;
+            EXPECT_EQ(screens[i].paused, want.paused) << test.name << ", screen " << i;
+            EXPECT_EQ(screens[i].col, want.col) << test.name << ", screen " << i;
+            EXPECT_EQ(screens[i].row, want.row) << test.name << ", screen " << i;
+        }
+    }
+}
+
+TEST(ScreenPages, RowsPastTheBottomScrollTheTopOffInTheirColours) {
+    std::string text = "@X1E";
+    for (int n = 1; n <= 30; ++n) text += "L" + std::to_string(n) + "\n";
+    const auto screens = view::shown_screens(text, when);
+    ASSERT_EQ(screens.size(), 1u);
+    EXPECT_EQ(row_of(screens[0].cells, 1), "L7");
+    EXPECT_EQ(row_of(screens[0].cells, 24), "L30");
+    EXPECT_EQ(row_of(screens[0].cells, 25), "");
+    EXPECT_EQ(screens[0].cells[0].attr, 0x1E);
+    EXPECT_EQ(screens[0].cells[24 * 80].attr, 0x07) << "the row scrolled in is blank";
+    EXPECT_EQ(screens[0].row, 25);
+}
+
+ConfigData conference(int n) { return make_record(n, ("CONF" + std::to_string(n)).c_str()); }
+
+class MenuPreviewTest : public ScratchDir {
+protected:
+    void SetUp() override {
+        ScratchDir::SetUp();
+        bench = &pc::start_test();
+        bench->clock = when;
+    }
+    void run(int records) {
+        std::string bytes;
+        for (int n = 0; n < records; ++n) bytes += bytes_of(conference(n));
+        write_bytes(dir / "VORNEX.DAT", bytes);
+        setup::state = {};
+        for (const auto field : config_colour_fields) set_code(setup::state.config.*field, "@X07");
+        set_code(setup::state.config.DataBoxClr, "@X0B");
+        set_text(setup::state.config.BBSName, "PREVIEW BBS");
+        set_text(setup::state.config.CNFNLoc, "C:\\CNFN");
+        set_text(setup::state.config.PageSep, "@MORE@@CLS@");
+        setup::configconf();
+    }
+    // The screen when the `nth` press (from 0) of the key named `key` was
+    // read; a press is the run of reads of its bytes.
+    const pc::Screen& screen_at(const std::string& key, int nth = 0) const {
+        const std::string* last = nullptr;
+        for (const auto& read : bench->reads) {
+            if (read.key == key && (last == nullptr || *last != key) && nth-- == 0) return read.screen;
+            last = &read.key;
+        }
+        throw std::out_of_range(key);
+    }
+    pc::TestBench* bench = nullptr;
+};
+
+// Rows of the menu's first screen: an empty line, the title box, the head of the data box, then the records.
+constexpr int first_record_row = 12;
+
+TEST_F(MenuPreviewTest, ShowsTheUnsavedEditsAScreenAtATimeAndGivesTheTableBack) {
+    // Paint the number cell, type a description, nothing saved; then the preview.
+    bench->press("F2 Right Right Enter");
+    bench->type("Fresh words");
+    bench->press("Enter F8 PgDn End PgUp Home Esc F2 Esc");
+    run(25);
+
+    const pc::Screen& first = screen_at("PgDn");
+    EXPECT_EQ(row_of(first, 4), pc::utf8_to_cp437("│    Updated: 03/05/26     │  C O N F E R E N C E  │      Date: 03/05/26      │"));
+    EXPECT_EQ(row_of(first, first_record_row),
+              pc::utf8_to_cp437("│   0 │CONF0        │Fresh words                  │         │     │     │     │"));
+    EXPECT_EQ(pc::cell_at(first, 4, first_record_row).attr, 0x08) << "the painted cell";
+    const std::string tenth = pc::utf8_to_cp437("│   9 │CONF9        │");
+    EXPECT_EQ(row_of(first, first_record_row + 9).substr(0, tenth.size()), tenth);
+    EXPECT_EQ(row_of(first, first_record_row + 10), "-- More --");
+    EXPECT_EQ(row_of(first, 25).substr(0, 29), "  Menu preview: screen 1 of 4");
+    EXPECT_EQ(pc::cell_at(first, 3, 25).attr, 0x1F);
+
+    const struct {
+        const char* key;
+        int nth;
+        int screen;
+        int row;
+        std::string starts;
+    } moves[] = {
+        {"End", 0, 2, 2, "│  10 │CONF10"},
+        {"PgUp", 0, 4, 2, "                   ┌───"},
+        {"Home", 0, 3, 2, "-- More --"},  // the separator after the closing line, then the fixed one
+        {"Esc", 0, 1, first_record_row, "│   0 │CONF0        │Fresh words"},
+    };
+    for (const auto& move : moves) {
+        const pc::Screen& s = screen_at(move.key, move.nth);
+        EXPECT_EQ(row_of(s, 25).substr(0, 29), "  Menu preview: screen " + std::to_string(move.screen) + " of 4") << move.key;
+        const std::string starts = pc::utf8_to_cp437(move.starts);
+        EXPECT_EQ(row_of(s, move.row).substr(0, starts.size()), starts) << move.key;
+    }
+
+    // Esc gives back the table exactly as it was, and the working colour with it.
+    const pc::Screen& table = screen_at("F8");
+    const pc::Screen& back = screen_at("F2", 1);
+    EXPECT_EQ(back.cells, table.cells);
+    EXPECT_EQ(back.cursor, table.cursor);
+    EXPECT_EQ(pc::cell_at(screen_at("Esc", 1), 22, 1).attr, 0x08) << "F2 after the preview steps from 7 on 0";
+    // Nothing was written but what the table's own keys write.
+    EXPECT_FALSE(fs::exists(dir / "CNFN"));
+    const std::string data = read_bytes(dir / "VORNEX.DAT");
+    EXPECT_EQ(text_of(record_from<ConfigData>(data).Descript), "Fresh words");
+    EXPECT_EQ(data.substr(99), [] {
+        std::string rest;
+        for (int n = 1; n < 25; ++n) rest += bytes_of(conference(n));
+        return rest;
+    }());
+}
+
+TEST_F(MenuPreviewTest, AnEmptyFileShowsTheBoxesAlone) {
+    bench->press("F8 End Esc Esc");
+    run(0);
+    const pc::Screen& last = screen_at("Esc");
+    EXPECT_EQ(row_of(last, 2).substr(0, 30), pc::utf8_to_cp437("                   ┌──────────"));
+    EXPECT_EQ(row_of(bench->reads.back().screen, 22), pc::utf8_to_cp437("│Conf#│Name         │Description                  │NetId    │Blts │Dirs │Doors│"));
+}
+
+}  // namespace
+}  // namespace vx::test
