@@ -55,8 +55,15 @@ int next_raw_byte(int timeout_ms) {
 bool leaves_size_notice(int byte) {
     if (byte == 'q' || byte == 'Q') return true;
     if (byte != esc_key) return false;
-    // The rest of a sequence is dropped with the keys after it.
-    return next_raw_byte(sequence_wait_ms) == -1;
+    // Another key's sequence is dropped whole, as the decoder reads it, so
+    // that its last letter (F2 is ESC O Q) is never taken for a q.
+    std::string sequence(1, static_cast<char>(esc_key));
+    for (;;) {
+        const int next = next_raw_byte(sequence_wait_ms);
+        if (next < 0) return next == -1 && sequence.size() == 1;
+        sequence += static_cast<char>(next);
+        if (decode_key(sequence, false).consumed != 0) return false;
+    }
 }
 
 // The first byte of the next key; keys typed while the terminal is too small

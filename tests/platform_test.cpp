@@ -397,44 +397,60 @@ TEST_F(ChildTest, ASignalThatEndsTheParentEndsTheChildToo) {
 }
 
 // A hangup held for an open editor's save must reach a key reader that sits in
-// poll, even when the signal lands on another of the program's threads.
-TEST_F(ChildTest, HeldSignalOnAnotherThreadWakesTheKeyReader) {
+// poll, even when the signal lands on another of the program's threads, and
+// the hangup that follows it (the kernel's, after the shell's) must wait for
+// the save to finish.
+TEST_F(ChildTest, HeldHangupWakesTheReaderAndWaitsForTheSave) {
     pc::stop_test();
-    int keys[2];
-    ASSERT_EQ(pipe(keys), 0);  // no key ever comes, and no end of input either
-    const pid_t program = fork();
-    ASSERT_GE(program, 0);
-    if (program == 0) {
-        dup2(keys[0], STDIN_FILENO);
-        pc::detail::install_signal_handlers();
-        std::thread([] {
-            for (;;) pause();
-        }).detach();
-        sigset_t term;
-        sigemptyset(&term);
-        sigaddset(&term, SIGTERM);
-        pthread_sigmask(SIG_BLOCK, &term, nullptr);  // so SIGTERM goes to the other thread
-        const pc::SaveOnHangup save([&] { write_bytes(dir / "saved", "yes"); });
-        write_bytes(dir / "reading", "");
-        pc::read_key();
-        _exit(3);
+    const struct {
+        const char* name;
+        bool on_other_thread;
+        bool second_during_save;
+    } cases[] = {{"on another thread", true, false}, {"a second one during the save", false, true}};
+    for (const auto& test : cases) {
+        fs::remove(dir / "saved");
+        fs::remove(dir / "reading");
+        int keys[2];
+        ASSERT_EQ(pipe(keys), 0);  // no key ever comes, and no end of input either
+        const pid_t program = fork();
+        ASSERT_GE(program, 0);
+        if (program == 0) {
+            dup2(keys[0], STDIN_FILENO);
+            pc::detail::install_signal_handlers();
+            if (test.on_other_thread) {
+                std::thread([] {
+                    for (;;) pause();
+                }).detach();
+                sigset_t term;
+                sigemptyset(&term);
+                sigaddset(&term, SIGHUP);
+                pthread_sigmask(SIG_BLOCK, &term, nullptr);  // so the hangup goes to the other thread
+            }
+            const pc::SaveOnHangup save([&] {
+                if (test.second_during_save) raise(SIGHUP);
+                write_bytes(dir / "saved", "yes");
+            });
+            write_bytes(dir / "reading", "");
+            pc::read_key();
+            _exit(3);
+        }
+        for (int tick = 0; tick < 200 && !fs::exists(dir / "reading"); ++tick)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        kill(program, SIGHUP);
+        int status = 0;
+        pid_t done = 0;
+        for (int tick = 0; tick < 1000 && (done = waitpid(program, &status, WNOHANG)) == 0; ++tick)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (done == 0) {
+            kill(program, SIGKILL);
+            waitpid(program, &status, 0);
+        }
+        close(keys[0]);
+        close(keys[1]);
+        EXPECT_NE(done, 0) << test.name << ": the reader slept through the held hangup";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP) << test.name;
+        EXPECT_TRUE(fs::exists(dir / "saved")) << test.name << ": the save did not finish";
     }
-    for (int tick = 0; tick < 200 && !fs::exists(dir / "reading"); ++tick)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    kill(program, SIGTERM);
-    int status = 0;
-    pid_t done = 0;
-    for (int tick = 0; tick < 1000 && (done = waitpid(program, &status, WNOHANG)) == 0; ++tick)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (done == 0) {
-        kill(program, SIGKILL);
-        waitpid(program, &status, 0);
-    }
-    close(keys[0]);
-    close(keys[1]);
-    EXPECT_NE(done, 0) << "the reader slept through the held SIGTERM";
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
-    EXPECT_TRUE(fs::exists(dir / "saved"));
 }
 
 // A parent killed outright (kill -9) handles nothing: the child is still told to end.

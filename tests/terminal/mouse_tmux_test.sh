@@ -64,6 +64,9 @@ check "not written yet" same "$(number_colour)" "$before"
 resize 70 20
 wait_for "press q or Esc to leave."
 check "reporting off while too small" poll mouse_is "0 0"
+# A key's sequence ending in Q (F2 is ESC O Q) is no q.
+keys_read 3 F2
+check "F2 at the notice leaves nothing" same "$(test -e "$work/rc" && echo ended)" ""
 keys q
 check "q at the notice ends with status 1" same "$(wait_rc)" 1
 check "the current record written first" same "$(number_colour)" "@X08"
