@@ -91,6 +91,28 @@ pid_t writer_of(std::string_view name) {
     return pid;
 }
 
+// A writer holds a lock on its new file for as long as it lives: the kernel
+// drops it when the writer ends, in whatever PID namespace or host it runs.
+bool lock_file(int fd, short type) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    return fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+bool held_by_another() { return errno == EAGAIN || errno == EACCES; }
+
+// Whether no process holds the new file at `path`. One that cannot even be
+// opened is left, since its writer cannot be told; where the file system has
+// no locks, the process id is all there is to go by.
+bool unheld(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool free = lock_file(fd, F_RDLCK) || !held_by_another();
+    close(fd);
+    return free;
+}
+
 void remove_stale_files(const std::string& folder) {
     DIR* entries = opendir(folder.c_str());
     if (entries == nullptr) return;
@@ -98,10 +120,21 @@ void remove_stale_files(const std::string& folder) {
         const pid_t pid = writer_of(entry->d_name);
         if (pid <= 0) continue;
         const std::string path = joined(folder, entry->d_name);
-        const bool stale = pid == getpid() ? !being_written(path) : kill(pid, 0) != 0 && errno == ESRCH;
-        if (stale) unlink(path.c_str());
+        // The process id says nothing of a writer in another namespace or on another host sharing the folder.
+        const bool ended = pid == getpid() ? !being_written(path) : kill(pid, 0) != 0 && errno == ESRCH;
+        if (ended && unheld(path)) unlink(path.c_str());
     }
     closedir(entries);
+}
+
+// A new file made by name is locked before it is used. A cleaner that holds
+// it, or removed it before the lock was taken, sends the writer on to another name.
+bool kept_as_named(int fd, const std::string& path) {
+    if (!lock_file(fd, F_WRLCK)) return !held_by_another();
+    struct stat named {};
+    struct stat opened {};
+    return fstat(fd, &opened) == 0 && lstat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
+           named.st_ino == opened.st_ino;
 }
 
 void keep_owner_and_mode(int fd, const struct stat& old) {
@@ -150,20 +183,32 @@ int create_replacement(Replacement& r, const struct stat* old, std::string& why)
     int fd = -1;
     if (access("/proc/self/fd", X_OK) == 0) {
         fd = retry_interrupted([&] { return devices().files.open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666); });
+        // Locked before it gets a name, so that no cleaner finds it free.
+        if (fd >= 0) lock_file(fd, F_WRLCK);
         r.unnamed = fd >= 0;
     }
-    if (fd < 0) {
+    for (int attempt = 0; fd < 0; ++attempt) {
         r.temp_path = temp_name(r.target);
         r.slot = claim_slot(r.temp_path);
         fd = retry_interrupted([&] {
             return devices().files.open(r.temp_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         });
-        if (fd < 0) {
+        const bool lost = fd >= 0 && !kept_as_named(fd, r.temp_path);
+        if (lost) {
+            devices().files.close(fd);
+            fd = -1;
+            errno = EBUSY;
+        }
+        if (fd < 0 && (!lost || attempt == 7)) {
             // The old file may well be writable: the new one is made beside it, so the folder is what failed.
             why = "the folder " + folder + " could not be written to: " + std::strerror(errno);
             release_slot(r.slot);
             r.temp_path.clear();
             return -1;
+        }
+        if (lost) {
+            release_slot(r.slot);
+            r.temp_path.clear();
         }
     }
     if (old != nullptr) keep_owner_and_mode(fd, *old);
@@ -211,10 +256,21 @@ bool commit_replacement(Replacement& r, int& fd, std::string& why) {
     };
     if (retry_interrupted([&] { return devices().files.fsync(fd); }) != 0) return failed();
     if (r.unnamed && !name_unnamed(r, fd)) return failed();
+    // The close reports what a network share could not write; a second handle
+    // keeps the lock on the new file until it is renamed.
+    const int holder = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    const auto release = [&] {
+        if (holder >= 0) close(holder);
+    };
     const int closed = devices().files.close(fd);
     fd = -1;
-    if (closed != 0) return failed();
-    if (devices().files.rename(r.temp_path.c_str(), r.target.c_str()) != 0) return failed();
+    if (closed != 0 || devices().files.rename(r.temp_path.c_str(), r.target.c_str()) != 0) {
+        const int error = errno;
+        release();
+        errno = error;
+        return failed();
+    }
+    release();
     release_slot(r.slot);
     r.temp_path.clear();
     sync_folder(folder_of(r.target));

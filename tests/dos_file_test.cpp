@@ -310,6 +310,65 @@ TEST_F(ReplacementTest, StaleNewFilesOfEndedRunsAreRemoved) {
     EXPECT_EQ(folder_names(dir), (std::vector<std::string>{running, ".vornex-new-x-MENU", "MENU"}));
 }
 
+bool lock_taken(const fs::path& path) {
+    const int fd = open(path.c_str(), O_RDONLY);
+    struct flock lock {};
+    lock.l_type = F_RDLCK;
+    const bool taken = fd >= 0 && fcntl(fd, F_OFD_SETLK, &lock) == 0;
+    if (fd >= 0) close(fd);
+    return taken;
+}
+
+// A writer whose process id means nothing here (another PID namespace, another
+// host on a shared folder) still holds its new file: only its lock tells.
+TEST_F(ReplacementTest, NewFilesStillHeldByTheirWriterAreKept) {
+    const pid_t ended = fork();
+    if (ended == 0) _exit(0);
+    waitpid(ended, nullptr, 0);
+    const std::string held = ".vornex-new-" + std::to_string(ended) + "-1-MENU";
+    const std::string stale = ".vornex-new-" + std::to_string(ended) + "-2-MENU";
+    write_bytes(dir / stale, "x");
+    int ready[2], done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    const pid_t writer = fork();
+    if (writer == 0) {
+        close(done[1]);  // so that the parent's close ends the wait
+        const int fd = open((dir / held).c_str(), O_RDWR | O_CREAT | O_EXCL, 0644);
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        const bool locked = fd >= 0 && fcntl(fd, F_OFD_SETLK, &lock) == 0;
+        (void)!write(ready[1], locked ? "y" : "n", 1);
+        char end;
+        (void)!read(done[0], &end, 1);
+        _exit(0);
+    }
+    char locked = 0;
+    ASSERT_EQ(read(ready[0], &locked, 1), 1);
+    ASSERT_EQ(locked, 'y');
+    const bool replaced = replace_with("MENU", "new");
+    close(done[1]);
+    waitpid(writer, nullptr, 0);
+    for (const int fd : {ready[0], ready[1], done[0]}) close(fd);
+    EXPECT_TRUE(replaced);
+    EXPECT_EQ(folder_names(dir), (std::vector<std::string>{held, "MENU"}));
+
+    // And this program's own new file, where it has a name, is held the same way.
+    pc::faulty_disk::start();
+    pc::faulty_disk::refuse_unnamed_files(true);
+    pc::DosFile file;
+    ASSERT_TRUE(pc::dos_open(file, "MENU", pc::OpenMode::replace));
+    const auto names = folder_names(dir);
+    const auto own = std::find_if(names.begin(), names.end(), [&](const std::string& name) {
+        return name.starts_with(".vornex-new-" + std::to_string(getpid()) + "-");
+    });
+    ASSERT_NE(own, names.end());
+    EXPECT_FALSE(lock_taken(dir / *own));
+    pc::dos_abandon(file);
+    pc::faulty_disk::refuse_unnamed_files(false);
+    pc::faulty_disk::stop();
+}
+
 // Root writing in a folder that others may write: another user's link there
 // could lead root's write to any file on the system.
 TEST_F(ReplacementTest, RootFollowsOnlyItsOwnLinksInAFolderOthersWrite) {
