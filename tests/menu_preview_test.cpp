@@ -119,7 +119,9 @@ TEST_F(MenuPreviewTest, ShowsTheUnsavedEditsAScreenAtATimeAndGivesTheTableBack) 
     // Paint the number cell, type a description, nothing saved; then the preview.
     bench->press("F2 Right Right Enter");
     bench->type("Fresh words");
-    bench->press("Enter F8 PgDn End PgUp Home Esc F2 Esc");
+    bench->press("Enter F8 PgDn End PgUp Home");
+    bench->mouse({pc::MouseEvent::Kind::wheel_down, 40, 10});
+    bench->press("Esc F2 Esc");
     run(25);
 
     const pc::Screen& first = screen_at("PgDn");
@@ -143,7 +145,8 @@ TEST_F(MenuPreviewTest, ShowsTheUnsavedEditsAScreenAtATimeAndGivesTheTableBack) 
         {"End", 0, 2, 2, "│  10 │CONF10"},
         {"PgUp", 0, 4, 2, "                   ┌───"},
         {"Home", 0, 3, 2, "-- More --"},  // the separator after the closing line, then the fixed one
-        {"Esc", 0, 1, first_record_row, "│   0 │CONF0        │Fresh words"},
+        {"mouse 40,10", 0, 1, first_record_row, "│   0 │CONF0        │Fresh words"},
+        {"Esc", 0, 2, 2, "│  10 │CONF10"},  // the wheel pages on
     };
     for (const auto& move : moves) {
         const pc::Screen& s = screen_at(move.key, move.nth);
