@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <functional>
@@ -60,7 +61,13 @@ protected:
         if (kind == "fifo") {
             ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
         }
-        if (kind == "zero") fs::create_symlink("/dev/zero", path);
+        // Root gets a device node of the test's own: a broken check would replace
+        // the file the link leads to, and /dev/zero is the machine's.
+        const fs::path own_zero = path.parent_path() / "zero-device";
+        if (kind == "zero" && geteuid() == 0 && !fs::exists(own_zero)) {
+            ASSERT_EQ(mknod(own_zero.c_str(), S_IFCHR | 0666, makedev(1, 5)), 0);
+        }
+        if (kind == "zero") fs::create_symlink(geteuid() == 0 ? own_zero : fs::path("/dev/zero"), path);
         if (kind == "folder") fs::create_directory(path);
     }
 };
