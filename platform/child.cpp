@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "devices.h"
 #include "interrupted.h"
@@ -50,8 +51,10 @@ std::string last_failure;
 // In the child, between fork and exec: only calls that are safe after a fork
 // in a program with threads. The death signal is asked for first and the
 // parent checked after, so that a parent gone in between is not missed.
-[[noreturn]] void exec_child(const char* path, char** argv, pid_t parent, int report_fd) {
+[[noreturn]] void exec_child(const char* path, char** argv, char** envp, int handed_fd, pid_t parent, int report_fd) {
     if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent) _exit(127);
+    // The descriptor flag is the child's own copy: the parent's stays close-on-exec.
+    if (handed_fd >= 0 && fcntl(handed_fd, F_SETFD, 0) != 0) _exit(127);
     // This program's handlers are not the child's; what the user ignored
     // stays ignored, but Ctrl-C, Ctrl-\ and a full disk are the child's own.
     const sigset_t defaults = detail::child_default_signals();
@@ -64,14 +67,14 @@ std::string last_failure;
     sigset_t no_mask;
     sigemptyset(&no_mask);
     sigprocmask(SIG_SETMASK, &no_mask, nullptr);
-    execve(path, argv, environ);
+    execve(path, argv, envp);
     const int error = errno;
     (void)!write(report_fd, &error, sizeof error);
     _exit(127);
 }
 
 // Starts the child; its process id, or -1 with last_failure set.
-pid_t start_child(const std::string& path, char** argv) {
+pid_t start_child(const std::string& path, char** argv, char** envp, int handed_fd) {
     int report[2];  // carries the child's errno when its exec fails; closed by a good exec
     if (pipe2(report, O_CLOEXEC) != 0) {
         last_failure = path + ": " + std::strerror(errno);
@@ -86,7 +89,7 @@ pid_t start_child(const std::string& path, char** argv) {
     const pid_t pid = fork();
     if (pid == 0) {
         ::close(report[0]);
-        exec_child(path.c_str(), argv, parent, report[1]);
+        exec_child(path.c_str(), argv, envp, handed_fd, parent, report[1]);
     }
     const int fork_error = errno;
     if (pid > 0) detail::note_running_child(pid);
@@ -108,8 +111,8 @@ pid_t start_child(const std::string& path, char** argv) {
 }
 
 // The exit status of the child, or -1 when it did not start or a signal ended it.
-int spawn_and_wait(const std::string& path, char** argv) {
-    const pid_t pid = start_child(path, argv);
+int spawn_and_wait(const std::string& path, char** argv, char** envp, int handed_fd) {
+    const pid_t pid = start_child(path, argv, envp, handed_fd);
     if (pid < 0) return -1;
     int wait_status = 0;
     pid_t done = 0;
@@ -148,9 +151,22 @@ std::string program_path(std::string_view name) {
     return path;
 }
 
+// This program's environment with the handed file's entry in place of any of
+// the same name; built before the fork, as the child may not allocate.
+std::vector<char*> child_environment(const HandedFile* handed) {
+    std::vector<char*> entries;
+    const std::string_view variable = handed ? std::string_view(handed->variable) : std::string_view();
+    const std::string_view prefix = variable.substr(0, variable.find('=') + 1);
+    for (char** entry = environ; *entry != nullptr; ++entry)
+        if (prefix.empty() || !std::string_view(*entry).starts_with(prefix)) entries.push_back(*entry);
+    if (handed) entries.push_back(const_cast<char*>(handed->variable.c_str()));
+    entries.push_back(nullptr);
+    return entries;
+}
+
 }  // namespace
 
-int run_program(std::string_view name) {
+int run_program(std::string_view name, const HandedFile* handed) {
     last_failure.clear();
     if (const BenchCalls* bench = devices().bench) {
         const int status = bench->run_program(name);
@@ -166,7 +182,8 @@ int run_program(std::string_view name) {
     const detail::ChildSignals saved = detail::hand_interrupts_to_child();
     suspend_terminal();
     char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
-    const int status = spawn_and_wait(path, argv);
+    std::vector<char*> environment = child_environment(handed);
+    const int status = spawn_and_wait(path, argv, environment.data(), handed ? handed->fd : -1);
     resume_terminal();
     detail::take_interrupts_back(saved);
     return status;

@@ -4,12 +4,21 @@
 
 namespace pc {
 
+// An open file a child is given across its exec, and the environment entry
+// ("NAME=5") that tells it which descriptor it is.
+struct HandedFile {
+    int fd = -1;
+    std::string variable;
+};
+
 // Runs a program installed beside this one, by name, with no arguments and the
 // inherited environment; waits and returns its exit status, or -1 when it
 // cannot be started or a signal ended it. The terminal is the child's while it runs.
 // The child gets SIGTERM when this program ends, however it ends (kill -9 too),
 // so that it never goes on drawing over the shell.
-int run_program(std::string_view name);
+// With `handed`, that descriptor stays open in the child alone and its entry
+// is added to the child's environment.
+int run_program(std::string_view name, const HandedFile* handed = nullptr);
 
 // What went wrong with the last run_program that did not return 0, for the
 // standard-error line: "/opt/vornex/gleantor: No such file or directory",

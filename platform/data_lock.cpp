@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <charconv>
 #include <cstring>
 #include <string_view>
@@ -22,11 +23,13 @@ using detail::retry_interrupted;
 constexpr std::string_view lock_name = "VORNEX.LCK";
 constexpr off_t writer_byte = 0;
 constexpr off_t change_byte = 1;
+constexpr char handed_variable[] = "VORNEX_LOCK_FD";
 
 struct LockFile {
     int fd = -1;
     int writer_holds = 0;  // takes not yet given back: the table's box editor takes it again
     int change_holds = 0;
+    bool handed = false;   // the lock is the parent's, shared: it is never let go here
 };
 
 LockFile lock_file;
@@ -117,13 +120,66 @@ LockState take_writer_lock(LockHolder& holder, std::string& why) {
 }
 
 void release_writer_lock() {
-    if (lock_file.writer_holds == 0 || --lock_file.writer_holds > 0) return;
+    if (lock_file.writer_holds == 0 || --lock_file.writer_holds > 0 || lock_file.handed) return;
     // The name goes first, while the lock still keeps the next holder from writing its own.
     (void)!retry_interrupted([&] { return ftruncate(lock_file.fd, 0); });
     set_lock(F_UNLCK, writer_byte, false);
 }
 
 bool writer_lock_held() { return lock_file.writer_holds > 0; }
+
+std::optional<HandedFile> writer_lock_for_child() {
+    if (lock_file.writer_holds == 0) return std::nullopt;
+    return HandedFile{lock_file.fd, std::string(handed_variable) + "=" + std::to_string(lock_file.fd)};
+}
+
+bool take_writer_lock_back() {
+    if (lock_file.writer_holds == 0) return false;
+    // The same open file: taking it again is a no-op unless the child let it go.
+    if (!set_lock(F_WRLCK, writer_byte, false)) {
+        lock_file.writer_holds = 0;
+        return false;
+    }
+    if (lock_file.change_holds == 0) set_lock(F_UNLCK, change_byte, false);
+    write_holder();
+    return true;
+}
+
+bool adopt_handed_writer_lock() {
+    const char* named = std::getenv(handed_variable);
+    if (named == nullptr) return false;
+    const std::string text = named;
+    unsetenv(handed_variable);
+    int fd = -1;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), fd);
+    if (error != std::errc{} || end != text.data() + text.size() || fd < 0 || lock_file.fd >= 0) return false;
+    // Only VORNEX.LCK of this folder, open for writing: any other descriptor is not ours to lock.
+    const auto host = to_host_path(lock_name);
+    struct stat handed {}, here {};
+    const int mode = fcntl(fd, F_GETFL);
+    if (!host || mode < 0 || (mode & O_ACCMODE) != O_RDWR || fstat(fd, &handed) != 0 ||
+        lstat(host->c_str(), &here) != 0 || !S_ISREG(handed.st_mode) || handed.st_dev != here.st_dev ||
+        handed.st_ino != here.st_ino)
+        return false;
+    // A record lock asked of the kernel meets any open file's lock, ours too;
+    // the lock then taken through this one succeeds only if it is already ours.
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = writer_byte;
+    probe.l_len = 1;
+    if (fcntl(fd, F_GETLK, &probe) != 0 || probe.l_type == F_UNLCK) return false;
+    lock_file.fd = fd;
+    if (!set_lock(F_WRLCK, writer_byte, false)) {
+        lock_file.fd = -1;
+        return false;
+    }
+    (void)fcntl(fd, F_SETFD, FD_CLOEXEC);
+    lock_file.writer_holds = 1;
+    lock_file.handed = true;
+    write_holder();
+    return true;
+}
 
 std::string busy_line(const LockHolder& holder) {
     constexpr std::string_view files = "VORNEX.DAT and VORNEX.CFG are being ";

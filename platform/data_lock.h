@@ -11,7 +11,10 @@
 //   as it is in the files, and its name and process id go into the file;
 // - the change lock, held by a writer around each write and shared by readers
 //   for their whole read, so that a reader never sees half a change.
+#include <optional>
 #include <string>
+
+#include "child.h"
 
 namespace pc {
 
@@ -30,6 +33,20 @@ LockState take_writer_lock(LockHolder& holder, std::string& why);
 // Gives it back; nothing when it is not held.
 void release_writer_lock();
 bool writer_lock_held();
+
+// A held writer's lock handed on to a child program, so that nothing can
+// take it between this program's letting it go and the child's taking it:
+// the child shares the open file, and with it the lock. None when not held.
+std::optional<HandedFile> writer_lock_for_child();
+// After that child has ended: the lock is this program's again, as are the
+// name in VORNEX.LCK and a change lock the child may have left. False when the
+// child gave it up and another program has it now.
+bool take_writer_lock_back();
+// In the child: takes the writer's lock its parent handed on, when the
+// environment names a descriptor that is VORNEX.LCK of this folder and holds
+// that lock. False, and nothing changed, otherwise; the entry is removed from
+// the environment either way.
+bool adopt_handed_writer_lock();
 // "VORNEX.DAT and VORNEX.CFG are being edited by vornex-setup, process 1234":
 // the line for a program that found the lock busy.
 std::string busy_line(const LockHolder& holder);

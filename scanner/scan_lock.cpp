@@ -15,6 +15,8 @@ constexpr auto retry_interval = std::chrono::milliseconds(200);
 }  // namespace
 
 int locked_run(int wait_seconds) {
+    // Started by a setup that holds the lock: it is ours for this run.
+    pc::adopt_handed_writer_lock();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(wait_seconds);
     for (;;) {
         pc::LockHolder holder;

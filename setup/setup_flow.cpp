@@ -2,6 +2,7 @@
 #include "colour.h"
 #include "colour_code.h"
 #include "console.h"
+#include "data_lock.h"
 #include "dos_path.h"
 #include "session.h"
 #include "setup.h"
@@ -50,7 +51,7 @@ int unread_file(const ReadFailure& failure) {
 }
 
 // Settings form, scan, conference table; without settings there is nothing to scan.
-// The lock is let go for the scan, which takes it itself.
+// The lock is handed on to the scan and back, so that no one gets in between.
 int first_run() {
     if (!take_editor_lock()) {
         color(light_grey, black);
@@ -58,31 +59,34 @@ int first_run() {
         pc::setcursortype(pc::CursorShape::normal);
         return 1;
     }
-    const bool saved = setup();
-    release_editor_lock();
-    if (!saved) {
+    if (!setup()) {
+        release_editor_lock();
         color(light_grey, black);
         return failed_step("write: VORNEX.CFG");
     }
     color(light_grey, black);
     pc::clrscr();
-    if (const int status = gleantor(); status != 0) {
+    const int status = gleantor();
+    const bool still_held = pc::take_writer_lock_back();
+    if (status != 0) {
+        release_editor_lock();
         // The scanner's own report went with its screen; the sysop needs a way back to it.
         pc::note_failure(status < 0 ? "could not run gleantor: " + pc::last_run_failure()
                                     : "gleantor could not scan (" + pc::last_run_failure() +
                                           "): run gleantor in this folder to see why");
         return failed_step("run: GLEANTOR.EXE");
     }
-    if (take_editor_lock()) {
-        configconf();
-        release_editor_lock();
-    }
+    if (still_held || take_editor_lock()) configconf();
+    release_editor_lock();
     return closing_messages();
 }
 
 }  // namespace
 
-int gleantor() { return pc::run_program("gleantor"); }
+int gleantor() {
+    const auto handed = pc::writer_lock_for_child();
+    return pc::run_program("gleantor", handed ? &*handed : nullptr);
+}
 
 int setup_main() {
     pc::clrscr();

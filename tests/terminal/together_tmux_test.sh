@@ -106,6 +106,38 @@ headless "$bin/gleantor"
 check "scan after a killed setup" same "$?" 0
 keys reset Enter
 
+# A first run hands its lock to its own scan: a second setup waiting for the
+# form does not get in between. This scanner gives it a second to try.
+mkdir -p "$work/handing"
+cp "$bin/vornex-setup" "$work/handing/"
+cat >"$work/handing/gleantor" <<EOF
+#!/bin/sh
+for _ in 1 2 3 4 5 6 7 8 9 10; do
+    grep -q "^vornex-setup" VORNEX.LCK && ! grep -qx "vornex-setup \$PPID" VORNEX.LCK && break
+    sleep 0.1
+done
+exec "$bin/gleantor"
+EOF
+chmod +x "$work/handing/gleantor"
+rm -f "$work/rc_t"
+run_fresh "(cd $work/c/FIRST && exec $work/handing/vornex-setup 2>$work/err_t); echo \$? >$work/rc_t"
+wait_for "[ B A S I C    S E T U P ]"
+first_run=$(job)
+on_u run_fresh "(cd $work/c/FIRST && exec $bin/vornex-setup)"
+on_u wait_for "$(busy_by "$first_run")"
+on_u keys w
+on_u wait_for "Waiting for it to end"
+keys Enter Enter Enter Enter Enter Enter
+check "first run: the scan gets in before the waiting setup" wait_for "ESC=Quit & Save"
+check "first run: VORNEX.DAT scanned" same "$(stat -c %s "$work/c/FIRST/VORNEX.DAT")" $((12 * 99))
+check "first run: the waiting setup still waits" on_u wait_for "Waiting for it to end"
+keys Escape
+check "first run: exit status 0" same "$(rc_of t)" 0
+check "the waiting setup gets in after the first run" on_u wait_for "[ B A S I C    S E T U P ]"
+kill -KILL "$(on_u job)"
+on_u wait_for 'vx$'
+on_u keys reset Enter
+
 # A dropped session: the row being typed and the colours being painted are saved.
 run_fresh "$bin/vornex-setup; echo \$? >$work/rc_t"
 wait_for "2 - Configure Conferences"

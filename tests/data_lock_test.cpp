@@ -1,0 +1,107 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "data_lock.h"
+#include "test_support.h"
+
+namespace vx::test {
+
+namespace {
+
+// A lock of byte 0 through its own open file, as another program would hold it.
+bool lock_writer_byte(int fd) {
+    struct flock range {};
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    range.l_len = 1;
+    return fcntl(fd, F_OFD_SETLK, &range) == 0;
+}
+
+}  // namespace
+
+using LockTest = ScratchDir;
+
+// The lock a parent hands on is taken only from VORNEX.LCK of this folder,
+// open for writing and holding the writer's lock; anything else is left be.
+TEST_F(LockTest, HandedLockIsTakenOnlyFromTheLockFileThatHoldsIt) {
+    write_bytes(dir / "VORNEX.DAT", "");
+    write_bytes(dir / "VORNEX.LCK", "");
+    fs::create_directory(dir / "ELSEWHERE");
+    write_bytes(dir / "ELSEWHERE/VORNEX.LCK", "");
+    const struct {
+        const char* name;
+        const char* file;
+        int mode;
+        bool locked;
+        bool adopted;
+    } cases[] = {
+        {"the lock file holding it", "VORNEX.LCK", O_RDWR, true, true},
+        {"the lock file not locked", "VORNEX.LCK", O_RDWR, false, false},
+        {"the lock file read-only", "VORNEX.LCK", O_RDONLY, false, false},
+        {"another file", "VORNEX.DAT", O_RDWR, true, false},
+        {"another folder's lock file", "ELSEWHERE/VORNEX.LCK", O_RDWR, true, false},
+    };
+    for (const auto& test : cases) {
+        pc::forget_lock_file();
+        const int parent = open((dir / test.file).c_str(), test.mode | O_CLOEXEC);
+        ASSERT_GE(parent, 0) << test.name;
+        if (test.locked) {
+            ASSERT_TRUE(lock_writer_byte(parent)) << test.name;
+        }
+        const int handed = dup(parent);
+        setenv("VORNEX_LOCK_FD", std::to_string(handed).c_str(), 1);
+        EXPECT_EQ(pc::adopt_handed_writer_lock(), test.adopted) << test.name;
+        EXPECT_EQ(std::getenv("VORNEX_LOCK_FD"), nullptr) << test.name;
+        EXPECT_EQ(pc::writer_lock_held(), test.adopted) << test.name;
+        if (test.adopted) {
+            // Letting it go here would let it go for the parent as well.
+            pc::release_writer_lock();
+            const int other = open((dir / "VORNEX.LCK").c_str(), O_RDWR | O_CLOEXEC);
+            EXPECT_FALSE(lock_writer_byte(other)) << test.name;
+            close(other);
+        }
+        pc::forget_lock_file();
+        if (!test.adopted) close(handed);
+        close(parent);
+    }
+}
+
+// A child killed in the middle of a write leaves the change lock on the
+// shared open file; once it has ended, readers get in again.
+TEST_F(LockTest, LockTakenBackFromAChildLeavesNoChangeLock) {
+    pc::forget_lock_file();
+    pc::LockHolder holder;
+    std::string why;
+    ASSERT_EQ(pc::take_writer_lock(holder, why), pc::LockState::taken) << why;
+    const auto handed = pc::writer_lock_for_child();
+    ASSERT_TRUE(handed);
+    EXPECT_EQ(handed->variable, "VORNEX_LOCK_FD=" + std::to_string(handed->fd));
+    struct flock change {};
+    change.l_type = F_WRLCK;
+    change.l_whence = SEEK_SET;
+    change.l_start = 1;
+    change.l_len = 1;
+    ASSERT_EQ(fcntl(handed->fd, F_OFD_SETLK, &change), 0);
+    EXPECT_TRUE(pc::take_writer_lock_back());
+    const int reader = open((dir / "VORNEX.LCK").c_str(), O_RDONLY | O_CLOEXEC);
+    change.l_type = F_RDLCK;
+    EXPECT_EQ(fcntl(reader, F_OFD_SETLK, &change), 0);
+    const int writer = open((dir / "VORNEX.LCK").c_str(), O_RDWR | O_CLOEXEC);
+    EXPECT_FALSE(lock_writer_byte(writer));
+    close(writer);
+    close(reader);
+    pc::release_writer_lock();
+    pc::forget_lock_file();
+}
+
+// No entry, or one that names no descriptor: the scan takes the lock itself.
+TEST_F(LockTest, NoHandedLockWithoutADescriptor) {
+    for (const char* value : {static_cast<const char*>(nullptr), "", "x", "3x", "99999"}) {
+        pc::forget_lock_file();
+        if (value) setenv("VORNEX_LOCK_FD", value, 1);
+        EXPECT_FALSE(pc::adopt_handed_writer_lock()) << (value ? value : "unset");
+        EXPECT_EQ(std::getenv("VORNEX_LOCK_FD"), nullptr);
+    }
+}
+
+}  // namespace vx::test
