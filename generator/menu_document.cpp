@@ -310,8 +310,10 @@ void lineout() {
     pending.length = static_cast<std::size_t>(w.at - pending.bytes.data());
 }
 
-bool write_menu(const MenuRoad& way) {
-    road = &way;
+namespace {
+
+// The document, through the road of write_menu.
+bool write_document() {
     const pc::DateTime now = pc::clock_now();
     pending.length = 0;
     pending.ok = true;
@@ -359,6 +361,15 @@ bool write_menu(const MenuRoad& way) {
         put("\n");
     }
     return write_pending();
+}
+
+}  // namespace
+
+bool write_menu(const MenuRoad& way) {
+    road = &way;
+    const bool written = write_document();
+    road = nullptr;  // the road is the caller's, and ends with the call
+    return written;
 }
 
 bool mkcnfn() {
