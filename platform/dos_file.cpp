@@ -42,6 +42,7 @@ struct OpenFile {
     std::uint64_t in_start = 0;
     std::string out;  // bytes to write, from file offset out_start
     std::uint64_t out_start = 0;
+    std::vector<std::size_t> out_writes;  // where in `out` each write begins: a record is written whole or not at all
     bool failed = false;  // a write went wrong; close reports it
     std::string why;
 };
@@ -96,20 +97,40 @@ std::string not_regular(const struct stat& info) {
     return S_ISDIR(info.st_mode) ? "is a folder" : "not a regular file";
 }
 
-bool write_all(int fd, const char* data, std::size_t n, std::uint64_t offset) {
-    while (n > 0) {
-        const ssize_t done = retry_interrupted([&] { return devices().files.pwrite(fd, data, n, static_cast<off_t>(offset)); });
+// `written` counts what went out, even when the rest fails.
+bool write_all(int fd, const char* data, std::size_t n, std::uint64_t offset, std::size_t& written) {
+    written = 0;
+    while (written < n) {
+        const ssize_t done = retry_interrupted([&] {
+            return devices().files.pwrite(fd, data + written, n - written, static_cast<off_t>(offset + written));
+        });
         if (done < 0) return false;
-        data += done;
-        n -= static_cast<std::size_t>(done);
-        offset += static_cast<std::uint64_t>(done);
+        written += static_cast<std::size_t>(done);
     }
     return true;
 }
 
+// After a write that failed part-way (a full disk), the file is cut back to
+// where the first write not wholly out began, so that no torn record is left;
+// never below the file's end before the write, since what lay there was old.
+void cut_torn_write(const OpenFile& file, std::size_t written, std::uint64_t old_end) {
+    const auto whole = std::upper_bound(file.out_writes.begin(), file.out_writes.end(), written);
+    const std::uint64_t torn_from = file.out_start + (whole == file.out_writes.begin() ? 0 : *std::prev(whole));
+    if (file.out_start + written <= old_end) return;
+    const int error = errno;
+    if (retry_interrupted([&] { return ftruncate(file.fd, static_cast<off_t>(std::max(torn_from, old_end))); }) != 0) {
+        // The failed write is reported; the torn piece is all that is left.
+    }
+    errno = error;
+}
+
 bool flush_out(OpenFile& file) {
     if (file.out.empty()) return !file.failed;
-    if (!file.failed && !write_all(file.fd, file.out.data(), file.out.size(), file.out_start)) {
+    struct stat before {};
+    const bool sized = !file.replacing && fstat(file.fd, &before) == 0;
+    std::size_t written = 0;
+    if (!file.failed && !write_all(file.fd, file.out.data(), file.out.size(), file.out_start, written)) {
+        if (sized) cut_torn_write(file, written, static_cast<std::uint64_t>(before.st_size));
         file.failed = true;
         file.why = std::strerror(errno);
     }
@@ -119,6 +140,7 @@ bool flush_out(OpenFile& file) {
         sync_file_range(file.fd, static_cast<off_t>(file.out_start), static_cast<off_t>(file.out.size()),
                         SYNC_FILE_RANGE_WRITE);
     file.out.clear();
+    file.out_writes.clear();
     return !file.failed;
 }
 
@@ -218,6 +240,7 @@ void append_out(DosFile& file, OpenFile& open, std::string_view bytes) {
         flush_out(open);
         open.out_start = file.pos;
     }
+    open.out_writes.push_back(open.out.size());
     open.out.append(bytes);
     file.pos += bytes.size();
 }

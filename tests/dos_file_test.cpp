@@ -136,6 +136,31 @@ TEST_F(HandleTest, EveryReadSeesEveryEarlierWriteOfAnyHandle) {
     }
 }
 
+// A disk that fills part-way through a write leaves each record old or wholly new.
+TEST_F(HandleTest, AWriteCutShortByAFullDiskLeavesNoTornRecord) {
+    const struct {
+        const char* name;
+        std::size_t old_size, write_at;
+        std::size_t size_after;  // with room for 50 bytes
+    } cases[] = {
+        {"records added at the end", 20, 20, 48},       // 20 + four whole records of 7
+        {"a record that overwrites the end", 49, 45, 49},  // never cut below the old end
+        {"the first record does not fit", 46, 46, 46},
+    };
+    for (const auto& test : cases) {
+        write_bytes(dir / "VORNEX.DAT", std::string(test.old_size, 'o'));
+        pc::DosFile file;
+        ASSERT_TRUE(pc::dos_open(file, "VORNEX.DAT", pc::OpenMode::read_write));
+        pc::dos_seek(file, test.write_at);
+        {
+            const FileSizeLimit full_disk(50);
+            for (int i = 0; i < 6; ++i) pc::dos_write(file, "RECORD" + std::to_string(i));
+            EXPECT_FALSE(pc::dos_close(file)) << test.name;
+        }
+        EXPECT_EQ(fs::file_size(dir / "VORNEX.DAT"), test.size_after) << test.name;
+    }
+}
+
 // What another process sees: the file's bytes on disk, not what this one holds.
 TEST_F(HandleTest, RecordsChangedInPlaceAreInTheFileAtOnce) {
     write_bytes(dir / "VORNEX.DAT", "0123456789");
