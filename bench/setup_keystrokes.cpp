@@ -136,13 +136,15 @@ int main(int argc, char** argv) {
         sent_at.emplace_back(at, tally);
     }
     // The whole group, so that a strace in between ends with the program.
+    const double ended_at = now();
     kill(-pid, SIGTERM);
     drain(fd, 200, terminal);
     waitpid(pid, nullptr, 0);
     if (tracing) {
         const std::vector<double> writes = write_times(log);
         for (std::size_t i = 0; i < sent_at.size(); ++i) {
-            const double until = i + 1 < sent_at.size() ? sent_at[i + 1].first : 1e300;
+            // The writes of the end are no keystroke's.
+            const double until = i + 1 < sent_at.size() ? sent_at[i + 1].first : ended_at;
             const auto count = std::count_if(writes.begin(), writes.end(), [&](double t) { return t >= sent_at[i].first && t < until; });
             if (Tally* tally = sent_at[i].second) {
                 tally->writes += static_cast<int>(count);
