@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -82,31 +83,47 @@ int convert(const char* path, bool html) {
     const int fd = open(path, O_RDONLY);
     if (fd < 0) return 1;
     const auto glyphs = glyph_table(html);
+    std::array<std::string, 256> codes;
+    for (int attr = 0; attr < 256; ++attr) codes[static_cast<std::size_t>(attr)] = html ? span(attr) : sgr(attr);
     static Out out;
     if (html) out.put("<pre>");
     int colour = 0x07, pending = -1;
-    std::string carry;
-    std::array<char, block> chunk;
-    for (ssize_t got; (got = read(fd, chunk.data(), chunk.size())) > 0;) {
-        carry.append(chunk.data(), static_cast<std::size_t>(got));
+    static std::array<char, block + 4> chunk;
+    std::size_t kept = 0;  // bytes of a code cut by the end of the last read, moved to the front
+    for (ssize_t got; (got = read(fd, chunk.data() + kept, block)) > 0;) {
+        const unsigned char* in = reinterpret_cast<const unsigned char*>(chunk.data());
+        const std::size_t end = kept + static_cast<std::size_t>(got);
         std::size_t i = 0;
-        for (; i + 4 <= carry.size() || (i < carry.size() && carry[i] != '@'); ++i) {
-            const char ch = carry[i];
-            if (ch == '@' && carry[i + 1] == 'X' && hex(carry[i + 2]) >= 0 && hex(carry[i + 3]) >= 0) {
-                pending = hex(carry[i + 2]) * 16 + hex(carry[i + 3]);
-                i += 3;
-                continue;
+        char* o = out.buffer.data() + out.size;
+        for (; i < end; ++i) {
+            const unsigned char ch = in[i];
+            if (ch == '@') {
+                if (end - i < 4) break;
+                if (in[i + 1] == 'X' && hex(static_cast<char>(in[i + 2])) >= 0 && hex(static_cast<char>(in[i + 3])) >= 0) {
+                    pending = hex(static_cast<char>(in[i + 2])) * 16 + hex(static_cast<char>(in[i + 3]));
+                    i += 3;
+                    continue;
+                }
             }
             if (ch == '\r') continue;
             if (pending >= 0 && pending != colour) {
-                if (html && colour != 0x07) out.put("</span>");
-                out.put(html ? span(pending) : sgr(pending));
+                if (html && colour != 0x07) o = std::copy_n("</span>", 7, o);
+                const std::string& code = codes[static_cast<std::size_t>(pending)];
+                o = std::copy(code.begin(), code.end(), o);
                 colour = pending;
             }
             pending = -1;
-            out.put(glyphs[static_cast<unsigned char>(ch)].text());
+            std::memcpy(o, glyphs[ch].bytes.data(), 8);
+            o += glyphs[ch].size;
+            if (static_cast<std::size_t>(o - out.buffer.data()) >= block) {
+                out.size = static_cast<std::size_t>(o - out.buffer.data());
+                out.flush();
+                o = out.buffer.data();
+            }
         }
-        carry.erase(0, i);
+        out.size = static_cast<std::size_t>(o - out.buffer.data());
+        kept = end - i;
+        std::memmove(chunk.data(), chunk.data() + i, kept);
     }
     if (html) out.put(colour != 0x07 ? "</span></pre>\n" : "</pre>\n");
     out.flush();

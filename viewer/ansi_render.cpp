@@ -1,5 +1,6 @@
 // The terminal's look: PC attributes as SGR colours, code page 437 as UTF-8.
 #include <array>
+#include <cstring>
 
 #include "glyph_table.h"
 #include "render.h"
@@ -41,8 +42,8 @@ const std::array<Sgr, 256>& sgr_codes() {
 }  // namespace
 
 bool Output::flush() {
-    if (!failed_ && !buffer_.empty() && !write_(buffer_)) failed_ = true;
-    buffer_.clear();
+    if (!failed_ && size_ > 0 && !write_(std::string_view(buffer_.data(), size_))) failed_ = true;
+    size_ = 0;
     return !failed_;
 }
 
@@ -54,16 +55,24 @@ void AnsiSink::end_line() {
     line_open_ = false;
 }
 
+// Fixed-size copies of each code and glyph, so that a cell costs a few moves.
 void AnsiSink::write_cells(const Row& row) {
     const auto& sgr = sgr_codes();
     const auto& glyphs = utf8_glyphs();
+    static_assert(screen_columns * (sizeof(Sgr::bytes) + sizeof(Glyph::bytes)) <= Output::most_room);
+    char* to = out_.room(row.cells.size() * (sizeof(Sgr::bytes) + sizeof(Glyph::bytes)));
     for (const Cell& cell : row.cells) {
         if (colour_ != cell.attr) {
-            out_.append(sgr[cell.attr].text());
+            const Sgr& code = sgr[cell.attr];
+            std::memcpy(to, code.bytes.data(), sizeof code.bytes);
+            to += code.size;
             colour_ = cell.attr;
         }
-        out_.append(glyphs[cell.ch].text());
+        const Glyph& glyph = glyphs[cell.ch];
+        std::memcpy(to, glyph.bytes.data(), sizeof glyph.bytes);
+        to += glyph.size;
     }
+    out_.used(to);
     if (!row.cells.empty()) line_open_ = true;
 }
 

@@ -91,20 +91,27 @@ void mark(Interpreter& in, Mark what) {
     if (what == Mark::clear_screen) in.column = 0;
 }
 
-std::optional<int> hex_digit(char ch) {
-    if (ch >= '0' && ch <= '9') return ch - '0';
-    if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
-    if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
-    return std::nullopt;
-}
+// The value of every hexadecimal digit, either case; -1 for any other byte.
+constexpr std::array<std::int8_t, 256> hex_values = [] {
+    std::array<std::int8_t, 256> values{};
+    values.fill(-1);
+    for (int d = 0; d < 10; ++d) values[static_cast<std::size_t>('0' + d)] = static_cast<std::int8_t>(d);
+    for (int d = 0; d < 6; ++d) {
+        values[static_cast<std::size_t>('A' + d)] = static_cast<std::int8_t>(10 + d);
+        values[static_cast<std::size_t>('a' + d)] = static_cast<std::int8_t>(10 + d);
+    }
+    return values;
+}();
+
+int hex_digit(char ch) { return hex_values[static_cast<unsigned char>(ch)]; }
 
 // The length of the code at the start of `text` once it is carried out, or 0 when it is no code.
 std::size_t carry_out_code(Interpreter& in, std::string_view text) {
     if (text.size() >= 4 && text[1] == 'X') {
-        const auto back = hex_digit(text[2]);
-        const auto fore = hex_digit(text[3]);
-        if (!back || !fore) return 0;
-        in.attr = static_cast<std::uint8_t>(*back * 16 + *fore);
+        const int back = hex_digit(text[2]);
+        const int fore = hex_digit(text[3]);
+        if (back < 0 || fore < 0) return 0;
+        in.attr = static_cast<std::uint8_t>(back * 16 + fore);
         return 4;
     }
     for (const auto& code : code_words) {
@@ -120,11 +127,34 @@ std::size_t carry_out_code(Interpreter& in, std::string_view text) {
     return 0;
 }
 
+// Bytes that are more than a glyph: a code's start, a tab, a dropped CR.
+constexpr std::array<bool, 256> special_bytes = [] {
+    std::array<bool, 256> special{};
+    for (const char ch : {'@', '\t', '\r'}) special[static_cast<unsigned char>(ch)] = true;
+    return special;
+}();
+
+// A run of plain bytes, a row's room at a time.
+void put_plain(Interpreter& in, std::string_view bytes) {
+    while (!bytes.empty()) {
+        if (in.column == screen_columns) end_line(in);
+        const std::size_t take = std::min(bytes.size(), static_cast<std::size_t>(screen_columns - in.column));
+        for (std::size_t i = 0; i < take; ++i) in.row[in.width + i] = {static_cast<std::uint8_t>(bytes[i]), in.attr};
+        in.width += take;
+        in.column += static_cast<int>(take);
+        bytes.remove_prefix(take);
+    }
+}
+
 // Interprets `line`, which holds no line feed, and returns how much of it was
 // taken: all of it when it is `whole`, else all but a code its end may cut.
 std::size_t interpret_line(Interpreter& in, std::string_view line, bool whole) {
     std::size_t i = 0;
     while (i < line.size()) {
+        std::size_t plain = i;
+        while (plain < line.size() && !special_bytes[static_cast<unsigned char>(line[plain])]) ++plain;
+        put_plain(in, line.substr(i, plain - i));
+        if ((i = plain) == line.size()) break;
         const char ch = line[i];
         if (ch == '@') {
             if (!whole && line.size() - i < longest_code) return i;
@@ -132,12 +162,10 @@ std::size_t interpret_line(Interpreter& in, std::string_view line, bool whole) {
                 i += used;
                 continue;
             }
-        }
-        if (ch == '\t') {
+            put(in, '@', in.attr);
+        } else if (ch == '\t') {
             do put(in, ' ', in.attr);
             while (in.column % tab_stop != 0 && in.column < screen_columns);
-        } else if (ch != '\r') {
-            put(in, static_cast<std::uint8_t>(ch), in.attr);
         }
         ++i;
     }

@@ -2,6 +2,7 @@
 // of one colour a span of one short class, the page's own grey on black bare.
 #include <array>
 #include <cstdio>
+#include <cstring>
 
 #include "glyph_table.h"
 #include "render.h"
@@ -21,10 +22,9 @@ struct ClassName {
     std::array<char, 4> text{};
 };
 
-ClassName class_of(std::uint8_t attr) {
-    ClassName name;
-    std::snprintf(name.text.data(), name.text.size(), "x%02x", attr);
-    return name;
+constexpr ClassName class_of(std::uint8_t attr) {
+    constexpr std::string_view digits = "0123456789abcdef";
+    return {{'x', digits[attr >> 4], digits[attr & 15], '\0'}};
 }
 
 std::string style_sheet() {
@@ -86,21 +86,30 @@ void HtmlSink::end_screen() {
     screen_open_ = false;
 }
 
+// Fixed-size copies of each tag and glyph, so that a cell costs a few moves.
 void HtmlSink::write_cells(const Row& row) {
+    constexpr std::string_view close = "</span>";
+    constexpr std::string_view open = "<span class=";
+    constexpr std::size_t most_per_cell = 8 + 16 + sizeof(Glyph::bytes);
+    static_assert(screen_columns * most_per_cell <= Output::most_room);
     const auto& glyphs = html_glyphs();
+    char* to = out_.room(row.cells.size() * most_per_cell);
     for (const Cell& cell : row.cells) {
         const int wanted = cell.attr == neutral_attribute ? -1 : cell.attr;
         if (span_ != wanted) {
-            close_span();
+            if (span_ != -1) to = std::copy(close.begin(), close.end(), to);
             if (wanted != -1) {
-                out_.append("<span class=");
-                out_.append(class_of(cell.attr).text.data());
-                out_.append('>');
+                to = std::copy(open.begin(), open.end(), to);
+                to = std::copy_n(class_of(cell.attr).text.data(), 3, to);
+                *to++ = '>';
             }
             span_ = wanted;
         }
-        out_.append(glyphs[cell.ch].text());
+        const Glyph& glyph = glyphs[cell.ch];
+        std::memcpy(to, glyph.bytes.data(), sizeof glyph.bytes);
+        to += glyph.size;
     }
+    out_.used(to);
 }
 
 bool HtmlSink::take(const Row& row) {

@@ -1,6 +1,7 @@
 #pragma once
 // The two looks of a display file, a terminal's and a web page's, each a sink
 // of the interpreter's rows that writes as the rows come.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -15,22 +16,31 @@ namespace vx::view {
 class Output {
 public:
     explicit Output(std::function<bool(std::string_view)> write) : write_(std::move(write)) {}
-    void append(std::string_view bytes) {
-        buffer_.append(bytes);
-        if (buffer_.size() >= block) flush();
-    }
+    void append(std::string_view bytes) { used(std::copy(bytes.begin(), bytes.end(), room(bytes.size()))); }
     void append(char byte) {
-        buffer_.push_back(byte);
-        if (buffer_.size() >= block) flush();
+        char* to = room(1);
+        *to = byte;
+        used(to + 1);
+    }
+    // Where the next `n` bytes go, at most `most_room` of them; `used` says where they end.
+    char* room(std::size_t n) {
+        if (size_ + n > buffer_.size()) flush();
+        return buffer_.data() + size_;
+    }
+    void used(const char* end) {
+        size_ = static_cast<std::size_t>(end - buffer_.data());
+        if (size_ >= block) flush();
     }
     // False once any write failed.
     bool flush();
     bool failed() const { return failed_; }
+    static constexpr std::size_t most_room = std::size_t{1} << 14;
 
 private:
     static constexpr std::size_t block = std::size_t{1} << 16;
     std::function<bool(std::string_view)> write_;
-    std::string buffer_;
+    std::vector<char> buffer_ = std::vector<char>(block + most_room);
+    std::size_t size_ = 0;
     bool failed_ = false;
 };
 
