@@ -134,16 +134,21 @@ constexpr std::array<bool, 256> special_bytes = [] {
     return special;
 }();
 
-// A run of plain bytes, a row's room at a time.
-void put_plain(Interpreter& in, std::string_view bytes) {
-    while (!bytes.empty()) {
-        if (in.column == screen_columns) end_line(in);
-        const std::size_t take = std::min(bytes.size(), static_cast<std::size_t>(screen_columns - in.column));
-        for (std::size_t i = 0; i < take; ++i) in.row[in.width + i] = {static_cast<std::uint8_t>(bytes[i]), in.attr};
-        in.width += take;
-        in.column += static_cast<int>(take);
-        bytes.remove_prefix(take);
+// The plain bytes at the start of `bytes` as cells, up to the end of the
+// row's room or the first byte that is more than a glyph; how many were taken.
+std::size_t put_plain(Interpreter& in, std::string_view bytes) {
+    if (in.column == screen_columns) end_line(in);
+    const std::size_t room = std::min(bytes.size(), static_cast<std::size_t>(screen_columns - in.column));
+    Cell* cells = in.row.data() + in.width;
+    std::size_t taken = 0;
+    for (; taken < room; ++taken) {
+        const auto ch = static_cast<std::uint8_t>(bytes[taken]);
+        if (special_bytes[ch]) break;
+        cells[taken] = {ch, in.attr};
     }
+    in.width += taken;
+    in.column += static_cast<int>(taken);
+    return taken;
 }
 
 // Interprets `line`, which holds no line feed, and returns how much of it was
@@ -151,11 +156,11 @@ void put_plain(Interpreter& in, std::string_view bytes) {
 std::size_t interpret_line(Interpreter& in, std::string_view line, bool whole) {
     std::size_t i = 0;
     while (i < line.size()) {
-        std::size_t plain = i;
-        while (plain < line.size() && !special_bytes[static_cast<unsigned char>(line[plain])]) ++plain;
-        put_plain(in, line.substr(i, plain - i));
-        if ((i = plain) == line.size()) break;
         const char ch = line[i];
+        if (!special_bytes[static_cast<unsigned char>(ch)]) {
+            i += put_plain(in, line.substr(i));
+            continue;
+        }
         if (ch == '@') {
             if (!whole && line.size() - i < longest_code) return i;
             if (const std::size_t used = carry_out_code(in, line.substr(i))) {
