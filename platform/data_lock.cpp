@@ -1,12 +1,14 @@
 #include "data_lock.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 
@@ -30,9 +32,23 @@ struct LockFile {
     int writer_holds = 0;  // takes not yet given back: the table's box editor takes it again
     int change_holds = 0;
     bool handed = false;   // the lock is the parent's, shared: it is never let go here
+    std::string host_path;
+    int write_error = 0;   // why it is open only for reading; 0 when it is writable
 };
 
 LockFile lock_file;
+
+// A new lock file in a folder that a group shares is the group's to lock as
+// well; it is never anyone's else to write.
+void share_new_lock_file(int fd, const std::string& host) {
+    struct stat folder {}, created {};
+    const auto slash = host.rfind('/');
+    const std::string folder_path = slash == std::string::npos ? "." : host.substr(0, slash + 1);
+    if (stat(folder_path.c_str(), &folder) != 0 || fstat(fd, &created) != 0) return;
+    mode_t mode = created.st_mode & 0777 & ~S_IWOTH;
+    if (folder.st_mode & S_IWGRP) mode |= S_IRGRP | S_IWGRP;
+    if (mode != (created.st_mode & 0777)) (void)fchmod(fd, mode);
+}
 
 // Opened once a run: writers need it writable; a reader of a folder it may
 // not write makes do with reading.
@@ -45,11 +61,24 @@ bool open_lock_file(std::string& why) {
     }
     // Never a link nor anything but a plain file: the lock file is only ours.
     constexpr int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    int fd = retry_interrupted([&] { return ::open(host->c_str(), O_RDWR | O_CREAT | flags, 0666); });
-    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
-        fd = retry_interrupted([&] { return ::open(host->c_str(), O_RDONLY | flags); });
+    const auto open_with = [&](int mode) { return retry_interrupted([&] { return ::open(host->c_str(), mode | flags, 0666); }); };
+    int fd = open_with(O_RDWR);
+    // Created only where there is none, so that only the creator sets its mode.
+    for (int tries = 0; fd < 0 && errno == ENOENT && tries < 2; ++tries) {
+        fd = open_with(O_RDWR | O_CREAT | O_EXCL);
+        if (fd >= 0)
+            share_new_lock_file(fd, *host);
+        else if (errno == EEXIST)
+            fd = open_with(O_RDWR);
+    }
+    int write_error = 0;
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+        write_error = errno;
+        fd = open_with(O_RDONLY);
+    }
     if (fd < 0) {
-        why = *host + ": " + std::strerror(errno);
+        // Where it could not be made, that is the reason, not that it is not there.
+        why = *host + ": " + std::strerror(write_error != 0 ? write_error : errno);
         return false;
     }
     struct stat info {};
@@ -59,7 +88,22 @@ bool open_lock_file(std::string& why) {
         return false;
     }
     lock_file.fd = fd;
+    lock_file.host_path = *host;
+    lock_file.write_error = write_error;
     return true;
+}
+
+// "…/VORNEX.LCK: Permission denied (it belongs to root and has mode 644); …":
+// a lock file this user may only read, and what it needs.
+std::string unwritable_lock_file() {
+    std::string line = lock_file.host_path + ": " + std::strerror(lock_file.write_error);
+    struct stat info {};
+    if (lock_file.write_error == EROFS || fstat(lock_file.fd, &info) != 0) return line;
+    const passwd* owner = getpwuid(info.st_uid);
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%03o", static_cast<unsigned>(info.st_mode & 0777));
+    return line + " (it belongs to " + (owner ? std::string(owner->pw_name) : "user " + std::to_string(info.st_uid)) +
+           " and has mode " + mode + "); every user who writes VORNEX.DAT or VORNEX.CFG here must be able to write it";
 }
 
 // One byte's lock of the open file description; false with errno set.
@@ -106,6 +150,10 @@ LockState take_writer_lock(LockHolder& holder, std::string& why) {
         return LockState::taken;
     }
     if (!open_lock_file(why)) return LockState::failed;
+    if (lock_file.write_error != 0) {
+        why = unwritable_lock_file();
+        return LockState::failed;
+    }
     if (!set_lock(F_WRLCK, writer_byte, false)) {
         if (errno == EAGAIN || errno == EACCES) {
             holder = read_holder();
