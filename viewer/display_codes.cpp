@@ -329,16 +329,6 @@ void interpret_source(Interpreter& in, ByteSource& source) {
     }
 }
 
-ByteSource text_source(std::string_view text, std::string host_path) {
-    return {[text](char* buffer, std::size_t n) mutable {
-                const std::size_t take = std::min(n, text.size());
-                std::copy_n(text.data(), take, buffer);
-                text.remove_prefix(take);
-                return pc::ReadResult{take, 0};
-            },
-            std::move(host_path), text.size()};
-}
-
 Document collect(std::string_view text, const std::string& host_path, const pc::DateTime& now, Notes notes) {
     DocumentSink sink;
     ByteSource source = text_source(text, host_path);
@@ -349,6 +339,16 @@ Document collect(std::string_view text, const std::string& host_path, const pc::
 bool is_empty_line(const Item& item) { return item.mark == Mark::row && item.width == 0 && item.line_end; }
 
 }  // namespace
+
+ByteSource text_source(std::string_view text, std::string host_path) {
+    return {[text](char* buffer, std::size_t n) mutable {
+                const std::size_t take = std::min(n, text.size());
+                std::copy_n(text.data(), take, buffer);
+                text.remove_prefix(take);
+                return pc::ReadResult{take, 0};
+            },
+            std::move(host_path), text.size()};
+}
 
 ByteSource file_source(pc::DosFile& file, const std::string& host_path, std::size_t size) {
     return {[&file](char* buffer, std::size_t n) { return pc::dos_read(file, buffer, n); }, host_path, size};

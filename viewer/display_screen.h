@@ -109,6 +109,9 @@ struct ByteSource {
     std::size_t known_size = 0;  // counted against the run's bytes before any is read
 };
 
+// Text in memory as a source (a menu written into memory, say), counted as
+// `host_path` when that is given.
+ByteSource text_source(std::string_view text, std::string host_path = {});
 // A file opened for reading as a source; it must stay open while the source is read.
 ByteSource file_source(pc::DosFile& file, const std::string& host_path, std::size_t size);
 

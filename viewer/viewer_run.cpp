@@ -151,7 +151,8 @@ int show(const ViewOptions& options, ByteSource& source) {
     Answer answer = Answer::go_on;
     const bool terminal = isatty(STDOUT_FILENO);
     const bool paged = !options.html && !options.no_pause && terminal;
-    if (paged) guard_terminal();
+    // On the terminal a signal that ends the run leaves its colours reset.
+    if (terminal && !options.html) guard_terminal();
     AnsiSink ansi(out, paged, [&answer, &out] {
         std::fflush(stdout);
         answer = pause_for_key(more_prompt);
