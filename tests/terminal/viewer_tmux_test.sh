@@ -61,6 +61,15 @@ check "Esc stops: exit status" same "$(wait_rc)" 0
 wait_line 'vx$'  # the shell's prompt, after the run's last bytes
 check "Esc stops: the rest not shown" lacks "$(screen)" "Total Conferences"
 
+# Read from a pipe, the viewer still pauses, and takes its key from the terminal.
+run_fresh "cat $menu | $bin/vornex-view -; echo \$? >$work/rc"
+wait_for "-- More --"
+keys Space
+check "standard input: the next page on a key" wait_for "│  11 │OS/2 USERS"
+wait_for "-- More --"
+keys q
+check "standard input: q stops" same "$(wait_rc)" 0
+
 # A pause inside a line: the prompt goes and the line goes on where it stopped.
 printf 'before@MORE@after\r\nnext\r\n' >"$work/inline"
 run_fresh "$bin/vornex-view $work/inline; echo \$? >$work/rc"
