@@ -396,6 +396,71 @@ void give_back(std::string& out) {
     out += state.styles.reset;
 }
 
+// A frame that the pacer is drawing is let finish, so that the bytes sent
+// from a handler do not land inside one of its control sequences; then the
+// shell gets the terminal with the last frame in view and the cursor below it.
+void give_back_from_signal() {
+    const pid_t self = gettid();
+    const timespec pause{0, 1'000'000};
+    for (int waited = 0; waited < 100; ++waited) {
+        const pid_t drawer = drawing_thread.load();
+        if (drawer == 0 || drawer == self) break;
+        nanosleep(&pause, nullptr);
+    }
+    const auto& start = state.row_starts[static_cast<std::size_t>(state.shown_valid ? row_after_content(state.shown) : screen_rows - 1)];
+    (void)!write(state.fd, start.data(), std::strlen(start.data()));
+    (void)!write(state.fd, state.restore.data(), state.restore_length);
+    tcsetattr(state.fd, TCSANOW, &state.shell_modes);
+}
+
+// The signals that stop a process by default: it stops with the shell's
+// modes and look on the terminal, and goes on with its own and the screen
+// drawn whole again, once in the foreground; in the background its next read
+// stops it anew.
+constexpr int stop_signals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+
+void on_stop(int sig);
+
+void handle_stops() {
+    struct sigaction action {};
+    action.sa_handler = on_stop;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    for (const int stop : stop_signals) sigaddset(&action.sa_mask, stop);
+    for (const int stop : stop_signals) {
+        struct sigaction current {};
+        // One ignored from the start stays ignored; one the program handles is its own.
+        if (sigaction(stop, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) continue;
+        sigaction(stop, &action, nullptr);
+    }
+}
+
+void on_stop(int sig) {
+    const int saved_errno = errno;
+    // With a child in view the shell's modes are on already, and the child keeps its screen.
+    const bool drawn = state.open && !state.suspended && !ending;
+    if (drawn) give_back_from_signal();
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(sig, &fallback, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, sig);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(sig);
+    // Continued.
+    sigprocmask(SIG_BLOCK, &only, nullptr);
+    handle_stops();
+    if (drawn && in_foreground(state.fd)) {
+        tcsetattr(state.fd, TCSANOW, &state.program_modes);
+        // The next frame draws it all, as after a resize: the shell drew meanwhile.
+        state.mouse_on = false;
+        resized = 1;
+    }
+    errno = saved_errno;
+}
+
 }  // namespace
 
 NoTerminal open(const Screen& screen_model, bool batch) {
@@ -427,6 +492,7 @@ NoTerminal open(const Screen& screen_model, bool batch) {
     resized = 0;
     ending = 0;
     state.open = true;
+    handle_stops();
     return NoTerminal::none;
 }
 
@@ -534,19 +600,7 @@ void restore_from_signal() {
         tcsetattr(state.fd, TCSANOW, &state.shell_modes);
         return;
     }
-    // A frame that the pacer is drawing is let finish, so that the bytes
-    // below do not land inside one of its control sequences.
-    const pid_t self = gettid();
-    const timespec pause{0, 1'000'000};
-    for (int waited = 0; waited < 100; ++waited) {
-        const pid_t drawer = drawing_thread.load();
-        if (drawer == 0 || drawer == self) break;
-        nanosleep(&pause, nullptr);
-    }
-    const auto& start = state.row_starts[static_cast<std::size_t>(state.shown_valid ? row_after_content(state.shown) : screen_rows - 1)];
-    (void)!write(state.fd, start.data(), std::strlen(start.data()));
-    (void)!write(state.fd, state.restore.data(), state.restore_length);
-    tcsetattr(state.fd, TCSANOW, &state.shell_modes);
+    give_back_from_signal();
 }
 
 }  // namespace pc::terminal

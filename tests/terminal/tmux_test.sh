@@ -111,6 +111,25 @@ tm pipe-pane -t t
 tm send-keys -t t q
 wait_for 'vx$'
 
+# Ctrl-Z stops a program with the terminal given back, its cursor shown;
+# fg goes on with the program's own modes, cursor and screen, drawn whole again.
+run_fresh "$check_program"
+wait_for "Press keys; q ends."
+tm send-keys -t t x DC
+wait_for "KEYS: 120 0:83"
+eventually cursor_shown 0
+tm send-keys -t t C-z
+wait_for "Stopped"
+check "stopped: the cursor shown" cursor_shown 1
+run_fresh "fg"
+check "continued: the screen drawn whole again" wait_for "KEYS: 120 0:83"
+check "continued: the cursor hidden again" eventually cursor_shown 0
+tm send-keys -t t y
+check "continued: keys read unechoed as before" wait_for "KEYS: 120 0:83 121"
+check "continued: no key echoed" lacks "$(screen)" "fgy"
+tm send-keys -t t q
+wait_for 'vx$'
+
 # Ctrl-S and Ctrl-Q are keys while a program runs, not flow control; the
 # shell has its own flow control back afterwards.
 flow() { stty -F "$(tm display -p -t t '#{pane_tty}')" -a | grep -oE -- '-?ixon'; }
