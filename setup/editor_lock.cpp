@@ -40,9 +40,18 @@ void cannot_lock(const std::string& why) {
     whole_key();
 }
 
+// A prompt of row 22: its text, and at the right what Esc does; on a first
+// run there is no menu to go back to.
+void prompt_row(const std::string& text) {
+    const std::string escape = state.first_run ? "ESC=Quit  " : "ESC=Go back  ";
+    message_row(22, white, blue, text + std::string(65 - text.size() - escape.size(), ' ') + escape);
+}
+
+void went_back(const pc::LockHolder& holder) { state.kept_out = pc::busy_line(holder) + "; nothing was changed"; }
+
 // Tries the lock until it is free; false when the sysop goes back first.
 bool wait_for_lock() {
-    message_row(22, white, blue, "  Waiting for it to end...                          ESC=Go back  ");
+    prompt_row("  Waiting for it to end...");
     for (;;) {
         pc::LockHolder holder;
         std::string why;
@@ -53,7 +62,7 @@ bool wait_for_lock() {
             return false;
         }
         if (pc::key_ready(poll_ms) && whole_key() == pc::esc_key) {
-            pc::note_failure(pc::busy_line(holder) + "; nothing was changed");
+            went_back(holder);
             return false;
         }
     }
@@ -62,14 +71,14 @@ bool wait_for_lock() {
 // The files are someone else's: who has them, and the sysop's choice.
 bool busy(const pc::LockHolder& holder) {
     message_row(21, white, red, " " + pc::busy_line(holder) + " ");
-    message_row(22, white, blue, "  W=Wait until they are free                        ESC=Go back  ");
+    prompt_row("  W=Wait until they are free");
     pc::sound_tone(200, 100);
     for (;;) {
         const int key = whole_key();
         if (key == 'w' || key == 'W') return wait_for_lock();
         if (key == pc::esc_key) break;
     }
-    pc::note_failure(pc::busy_line(holder) + "; nothing was changed");
+    went_back(holder);
     return false;
 }
 
@@ -111,8 +120,14 @@ bool take_editor_lock() {
         return false;
     }
     if (lock == pc::LockState::busy && !busy(holder)) return false;
+    state.kept_out.reset();
     if (fresh) take_settings_written_elsewhere();
     return true;
+}
+
+void note_kept_out() {
+    if (state.kept_out) pc::note_failure(*state.kept_out);
+    state.kept_out.reset();
 }
 
 void release_editor_lock() {

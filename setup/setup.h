@@ -40,6 +40,9 @@ std::string shown_text(std::string_view text);
 // read again from the file); false when the sysop went back, nothing touched.
 bool take_editor_lock();
 void release_editor_lock();
+// At the end of the run: that the last choice found the files busy and
+// touched nothing, unless a later one got them.
+void note_kept_out();
 
 // The box editor and its preview; writes VORNEX.CFG on Esc.
 void paintbox();

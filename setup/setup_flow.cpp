@@ -88,18 +88,31 @@ int gleantor() {
     return pc::run_program("gleantor", handed ? &*handed : nullptr);
 }
 
-int setup_main() {
+namespace {
+
+int setup_run() {
     pc::clrscr();
     pc::out("Checking data files...\n");
     state.changes_lost = false;
     try {
-        if (!pc::dos_open(state.config_i, "VORNEX.CFG", pc::OpenMode::read))
-            return pc::dos_name_unused("VORNEX.CFG") ? first_run() : unreadable_settings();
+        if (!pc::dos_open(state.config_i, "VORNEX.CFG", pc::OpenMode::read)) {
+            if (!pc::dos_name_unused("VORNEX.CFG")) return unreadable_settings();
+            state.first_run = true;
+            return first_run();
+        }
         mainmenu();
         return closing_messages();
     } catch (const ReadFailure& failure) {
         return unread_file(failure);
     }
+}
+
+}  // namespace
+
+int setup_main() {
+    const int status = setup_run();
+    note_kept_out();
+    return status;
 }
 
 }  // namespace vx::setup

@@ -29,6 +29,10 @@ struct State {
     bool changes_lost = false;
     // VORNEX.CFG as this run left it at the last release; none when unknown.
     std::optional<std::string> left_as{};
+    bool first_run = false;  // no VORNEX.CFG at the start: there is no main menu to go back to
+    // Why the sysop's last choice touched nothing, for standard error at the
+    // end; none once a later choice got the files, as it would no longer hold.
+    std::optional<std::string> kept_out{};
 };
 // The program's one instance.
 extern State state;

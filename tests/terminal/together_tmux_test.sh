@@ -26,7 +26,7 @@ headless() { (cd "$data" && setsid -w "$@" </dev/null >"$work/out" 2>"$work/err"
 
 # Two setups. A opens the table; B is told who has it and goes back to its menu.
 run_fresh "$bin/vornex-setup; echo \$? >$work/rc_t"
-on_u run_fresh "$bin/vornex-setup; echo \$? >$work/rc_u"
+on_u run_fresh "$bin/vornex-setup 2>$work/err_u; echo \$? >$work/rc_u"
 wait_for "2 - Configure Conferences"
 on_u wait_for "2 - Configure Conferences"
 keys 2
@@ -76,11 +76,22 @@ check "B's colour saved" same "$(field "$data/VORNEX.CFG" 270 5)" "@X08"
 check "A's name kept by B's save" setting_is 40 40 "New Name BBS*"
 on_u keys 4
 check "B ends with status 0" same "$(rc_of u)" 0
+check "B got in later: nothing said of the times it was kept out" same "$(cat "$work/err_u")" ""
 
 # The scan beside an open table: refused at once, touching nothing, or run
 # once the table closes; the menu is made meanwhile from what is written.
 keys 2
 wait_for "F5=Edit Boxes"
+rm -f "$work/rc_u"
+on_u run_fresh "$bin/vornex-setup 2>$work/err_u; echo \$? >$work/rc_u"
+on_u wait_for "2 - Configure Conferences"
+on_u keys 2
+on_u wait_for "being edited by"
+on_u keys Escape
+on_u wait_gone "being edited by"
+on_u keys 4
+check "B kept out to the end: status 0" same "$(rc_of u)" 0
+check "B kept out to the end: it says so" same "$(cat "$work/err_u")" "vornex-setup: $(busy_by "$setup_a"); nothing was changed"
 before=$(md5sum <"$data/VORNEX.DAT")
 headless "$bin/gleantor"
 check "gleantor busy: status 75" same "$?" 75
@@ -125,8 +136,9 @@ wait_for "[ B A S I C    S E T U P ]"
 first_run=$(job)
 on_u run_fresh "(cd $work/c/FIRST && exec $bin/vornex-setup)"
 on_u wait_for "$(busy_by "$first_run")"
+check "a first run's busy prompt: Esc quits" on_u wait_for "free                           ESC=Quit"
 on_u keys w
-on_u wait_for "Waiting for it to end"
+check "a first run's waiting prompt: Esc quits" on_u wait_for "end...                             ESC=Quit"
 keys Enter Enter Enter Enter Enter Enter
 check "first run: the scan gets in before the waiting setup" wait_for "ESC=Quit & Save"
 check "first run: VORNEX.DAT scanned" same "$(stat -c %s "$work/c/FIRST/VORNEX.DAT")" $((12 * 99))
