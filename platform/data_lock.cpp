@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <cstdlib>
 #include <charconv>
 #include <cstdio>
@@ -25,12 +27,17 @@ using detail::retry_interrupted;
 constexpr std::string_view lock_name = "VORNEX.LCK";
 constexpr off_t writer_byte = 0;
 constexpr off_t change_byte = 1;
+// A reader also locks the byte at this plus its process id: the kernel names
+// no holder of an open file's lock, and a writer kept waiting names the reader.
+constexpr off_t reader_marks = off_t{1} << 32;
+constexpr auto retry_interval = std::chrono::milliseconds(10);
 constexpr char handed_variable[] = "VORNEX_LOCK_FD";
 
 struct LockFile {
     int fd = -1;
     int writer_holds = 0;  // takes not yet given back: the table's box editor takes it again
     int change_holds = 0;
+    bool reading = false;  // the change lock held is a reader's, with its mark
     bool handed = false;   // the lock is the parent's, shared: it is never let go here
     std::string host_path;
     int write_error = 0;   // why it is open only for reading; 0 when it is writable
@@ -236,14 +243,59 @@ std::string busy_line(const LockHolder& holder) {
     return std::string(files) + what + " by " + holder.program + ", process " + std::to_string(holder.pid);
 }
 
-ChangeLock::ChangeLock(bool writing) {
-    std::string why;
+namespace {
+
+// A reader's process id from its mark; 0 when no reader is marked.
+long reading_pid() {
+    struct flock range {};
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    range.l_start = reader_marks;
+    range.l_len = 0;
+    if (fcntl(lock_file.fd, F_OFD_GETLK, &range) != 0 || range.l_type == F_UNLCK) return 0;
+    return static_cast<long>(range.l_start - reader_marks);
+}
+
+bool take_change_for_writing(std::chrono::milliseconds patience) {
+    if (patience == std::chrono::milliseconds::max()) return set_lock(F_WRLCK, change_byte, true);
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    for (;;) {
+        if (set_lock(F_WRLCK, change_byte, false)) return true;
+        if ((errno != EAGAIN && errno != EACCES) || std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(retry_interval);
+    }
+}
+
+}  // namespace
+
+std::string reading_line(long pid) {
+    const std::string line = "VORNEX.DAT and VORNEX.CFG are being read by vornex";
+    return pid > 0 ? line + ", process " + std::to_string(pid) : line;
+}
+
+ChangeLock::ChangeLock(bool writing, std::chrono::milliseconds patience) {
     if (lock_file.change_holds > 0) {
         ++lock_file.change_holds;
         held = true;
         return;
     }
-    if (!open_lock_file(why) || !set_lock(writing ? F_WRLCK : F_RDLCK, change_byte, true)) return;
+    std::string unopened;
+    if (!open_lock_file(unopened)) return;
+    if (writing) {
+        if (!take_change_for_writing(patience)) {
+            refused = true;
+            why = reading_line(reading_pid());
+            return;
+        }
+    } else {
+        const off_t mark = reader_marks + getpid();
+        set_lock(F_RDLCK, mark, false);
+        if (!set_lock(F_RDLCK, change_byte, true)) {
+            set_lock(F_UNLCK, mark, false);
+            return;
+        }
+        lock_file.reading = true;
+    }
     lock_file.change_holds = 1;
     held = true;
 }
@@ -251,6 +303,8 @@ ChangeLock::ChangeLock(bool writing) {
 ChangeLock::~ChangeLock() {
     if (!held || --lock_file.change_holds > 0) return;
     set_lock(F_UNLCK, change_byte, false);
+    if (lock_file.reading) set_lock(F_UNLCK, reader_marks + getpid(), false);
+    lock_file.reading = false;
 }
 
 void forget_lock_file() {

@@ -11,6 +11,7 @@
 //   as it is in the files, and its name and process id go into the file;
 // - the change lock, held by a writer around each write and shared by readers
 //   for their whole read, so that a reader never sees half a change.
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -51,16 +52,25 @@ bool adopt_handed_writer_lock();
 // the line for a program that found the lock busy.
 std::string busy_line(const LockHolder& holder);
 
+// "VORNEX.DAT and VORNEX.CFG are being read by vornex, process 1234": the
+// line for a writer that a reader kept waiting; without the process when 0.
+std::string reading_line(long pid);
+
 // The change lock, for a writer's write (exclusive) or a reader's read
-// (shared); waits for the other side. Without a lock file that can be opened
-// (a folder this reader may not write and no writer has used) nothing is held,
-// as nothing can be written there either.
+// (shared). A reader waits for the writer, however long the scan is; a writer
+// waits for readers at most `patience` (a reader that stalls, stopped or
+// suspended, must not freeze the writer) and is then `refused`, with who
+// reads in `why`. Without a lock file that can be opened (a folder this
+// reader may not write and no writer has used) nothing is held, as nothing
+// can be written there either.
 struct ChangeLock {
-    explicit ChangeLock(bool writing);
+    explicit ChangeLock(bool writing, std::chrono::milliseconds patience = std::chrono::milliseconds::max());
     ~ChangeLock();
     ChangeLock(const ChangeLock&) = delete;
     ChangeLock& operator=(const ChangeLock&) = delete;
     bool held = false;
+    bool refused = false;
+    std::string why;  // "VORNEX.DAT and VORNEX.CFG are being read by vornex, process 1234"
 };
 
 // Closes VORNEX.LCK, for a test that changes folders between runs.

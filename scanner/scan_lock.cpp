@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -23,8 +24,15 @@ int locked_run(int wait_seconds) {
         std::string why;
         switch (pc::take_writer_lock(holder, why)) {
         case pc::LockState::taken: {
-            // No reader sees the file while records are half old, half new.
-            const pc::ChangeLock change(true);
+            // No reader sees the file while records are half old, half new; a
+            // reader that stalls keeps the scan out no longer than --wait.
+            const auto left = std::max(deadline - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration{});
+            const pc::ChangeLock change(true, std::chrono::ceil<std::chrono::milliseconds>(left));
+            if (change.refused) {
+                pc::release_writer_lock();
+                pc::note_failure(change.why);
+                return busy_status;
+            }
             return gleantor_main();
         }
         case pc::LockState::failed: pc::note_failure(why); return 1;

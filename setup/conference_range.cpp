@@ -43,7 +43,7 @@ void change_range(Range range, const std::function<void(ConfigData&)>& change) {
     for (std::int32_t fl = std::max(range.first, 0); fl <= range.last; ++fl) {
         if (!read_record(fl)) break;
         change(state.data);
-        write_record(fl);
+        if (!write_record(fl)) break;  // a reader holds the file: the rest would wait as long
     }
     pc::setcursortype(pc::CursorShape::hidden);
 }

@@ -1,11 +1,14 @@
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "conference_table.h"
 #include "console.h"
 #include "data_lock.h"
 #include "keyboard.h"
+#include "session.h"
 #include "setup_state.h"
 #include "speaker.h"
 
@@ -18,6 +21,9 @@ std::uint32_t offset_of(std::int32_t number) { return static_cast<std::uint32_t>
 // Record positions are 32 bits: a record that starts past them is none, and
 // its position would wrap onto a record near the start of the file.
 constexpr std::int32_t last_reachable = UINT32_MAX / sizeof(ConfigData);
+
+// Far longer than any whole menu run takes.
+constexpr auto reader_patience = std::chrono::seconds(3);
 
 std::int32_t number_of(int pg, int rw) { return 10 * static_cast<std::int32_t>(pg) + rw - 1; }
 
@@ -48,15 +54,22 @@ std::int32_t record_count() {
     return static_cast<std::int32_t>(std::min<std::int64_t>(size / static_cast<std::int64_t>(sizeof(ConfigData)), last_reachable + 1));
 }
 
-void write_record(std::int32_t number) {
+bool write_record(std::int32_t number) {
     // `data` goes back only where it was read from: after a read that found no
     // record (the file shrank behind the table) it holds another conference.
-    if (number < 0 || number > last_reachable || number != state.data_from) return;
-    // A reader waits until the record is whole.
-    const pc::ChangeLock change(true);
+    if (number < 0 || number > last_reachable || number != state.data_from) return true;
+    // A reader waits until the record is whole; a reader that stalls (a
+    // stopped vornex) fails the write instead of freezing the table.
+    const pc::ChangeLock change(true, reader_patience);
+    if (change.refused) {
+        pc::note_failure(change.why + "; conference " + std::to_string(number) + " is not saved");
+        state.write_lost = state.changes_lost = true;
+        return false;
+    }
     pc::dos_seek(state.data_o, offset_of(number));
     const std::string_view record(reinterpret_cast<const char*>(&state.data), sizeof state.data);
     if (!pc::dos_write(state.data_o, record)) state.write_lost = true;
+    return true;
 }
 
 void getconfinfo(int pg, int rw) { read_record(number_of(pg, rw)); }

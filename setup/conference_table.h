@@ -35,8 +35,9 @@ bool peek_record(std::int32_t number, ConfigData& into);
 // Whole records in the file, a short remainder not counted.
 std::int32_t record_count();
 // Writes `data` back as record `number`, the record it was last read from;
-// anything else is left unwritten.
-void write_record(std::int32_t number);
+// anything else is left unwritten. False when a reader kept the file past
+// the write's patience: the write is lost, told as a failed write is.
+bool write_record(std::int32_t number);
 // Shows on row 21, with the tone, that a write since the last call failed.
 void report_lost_writes();
 // The same for writes that failed only as the file was closed; waits for a

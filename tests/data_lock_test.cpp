@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include "data_lock.h"
+#include "stalled_reader.h"
 #include "test_support.h"
 
 namespace vx::test {
@@ -102,6 +103,30 @@ TEST_F(LockTest, NoHandedLockWithoutADescriptor) {
         EXPECT_FALSE(pc::adopt_handed_writer_lock()) << (value ? value : "unset");
         EXPECT_EQ(std::getenv("VORNEX_LOCK_FD"), nullptr);
     }
+}
+
+// A reader that stalls keeps a writer out no longer than its patience, and is
+// named; once it has gone the writer gets in.
+TEST_F(LockTest, StalledReaderRefusesAWriterAndIsNamed) {
+    pc::forget_lock_file();
+    StalledReader reader;
+    ASSERT_TRUE(reader.held);
+    {
+        const pc::ChangeLock writing(true, std::chrono::milliseconds(50));
+        EXPECT_FALSE(writing.held);
+        EXPECT_TRUE(writing.refused);
+        EXPECT_EQ(writing.why, "VORNEX.DAT and VORNEX.CFG are being read by vornex, process " + std::to_string(reader.pid));
+    }
+    {
+        // Readers share it.
+        const pc::ChangeLock reading(false);
+        EXPECT_TRUE(reading.held);
+    }
+    reader.end();
+    const pc::ChangeLock writing(true, std::chrono::milliseconds(0));
+    EXPECT_TRUE(writing.held);
+    EXPECT_FALSE(writing.refused);
+    pc::forget_lock_file();
 }
 
 }  // namespace vx::test

@@ -6,7 +6,9 @@
 #include "cnames.h"
 #include "console.h"
 #include "scanner.h"
+#include "data_lock.h"
 #include "session.h"
+#include "stalled_reader.h"
 #include "test_bench.h"
 #include "test_support.h"
 
@@ -109,6 +111,28 @@ std::vector<std::string> names_of(const std::vector<ConfigData>& records) {
     std::vector<std::string> names;
     for (const auto& r : records) names.emplace_back(text_of(r.ConfName));
     return names;
+}
+
+// A reader that stalls keeps the scan out as a holder of the files does: the
+// scan ends busy, touching nothing, and lets the writer's lock go for the next.
+TEST_F(ScannerTest, StalledReaderMakesTheScanBusy) {
+    bbs({{"MAIN", "", "", ""}});
+    write_bytes(dir / "VORNEX.DAT", "kept");
+    pc::forget_lock_file();
+    StalledReader reader;
+    ASSERT_TRUE(reader.held);
+    auto& bench = pc::start_test("gleantor");
+    EXPECT_EQ(scan::locked_run(0), scan::busy_status);
+    ASSERT_EQ(bench.failures.size(), 1u);
+    EXPECT_EQ(bench.failures[0],
+              "gleantor: VORNEX.DAT and VORNEX.CFG are being read by vornex, process " + std::to_string(reader.pid));
+    EXPECT_EQ(read_bytes(dir / "VORNEX.DAT"), "kept");
+    EXPECT_FALSE(pc::writer_lock_held());
+    reader.end();
+    pc::start_test("gleantor");
+    EXPECT_EQ(scan::locked_run(0), 0);
+    EXPECT_EQ(read_bytes(dir / "VORNEX.DAT").size(), 99u);
+    pc::forget_lock_file();
 }
 
 TEST_F(ScannerTest, RecordLengthDecidesWhereRecordsLie) {

@@ -8,6 +8,7 @@
 #include "session.h"
 #include "setup.h"
 #include "setup_state.h"
+#include "stalled_reader.h"
 #include "test_bench.h"
 #include "test_support.h"
 
@@ -743,6 +744,24 @@ TEST_F(TableTest, FailedWriteIsReported) {
     ASSERT_EQ(bench->failures.size(), 1u);
     EXPECT_NE(bench->failures[0].find("VORNEX.DAT"), std::string::npos) << bench->failures[0];
     EXPECT_EQ(file(), conferences(7)) << "nothing went past the limit";
+}
+
+// A reader that stalls (a stopped vornex) fails the write after a while, told
+// as a failed write, instead of freezing the table.
+TEST_F(TableTest, StalledReaderFailsTheWrite) {
+    dat(conferences(3));
+    pc::forget_lock_file();
+    StalledReader reader;
+    ASSERT_TRUE(reader.held);
+    bench->press("F2 Down F1");
+    run_without_esc();
+    EXPECT_EQ(row_of(last_screen(), 21).substr(0, 56), " Error writing: VORNEX.DAT  Changes are not saved!      ");
+    ASSERT_EQ(bench->failures.size(), 1u);
+    EXPECT_EQ(bench->failures[0], "vornex: VORNEX.DAT and VORNEX.CFG are being read by vornex, process " +
+                                      std::to_string(reader.pid) + "; conference 0 is not saved");
+    EXPECT_TRUE(setup::state.changes_lost) << "the run ends with status 1";
+    EXPECT_EQ(file(), conferences(3));
+    pc::forget_lock_file();
 }
 
 TEST_F(TableTest, RecordGoneFromTheFileIsNotWritten) {

@@ -1,0 +1,52 @@
+#pragma once
+// A reader of the current folder that holds its read lock until it goes, as
+// a vornex stopped in the middle of its run does.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "data_lock.h"
+
+namespace vx::test {
+
+class StalledReader {
+public:
+    StalledReader() {
+        int ready[2], hold[2];
+        if (pipe2(ready, O_CLOEXEC) != 0 || pipe2(hold, O_CLOEXEC) != 0) return;
+        pid = fork();
+        if (pid == 0) {
+            close(ready[0]);
+            close(hold[1]);
+            pc::forget_lock_file();  // its own open file, as another process has
+            const pc::ChangeLock reading(false);
+            char byte = reading.held ? 'y' : 'n';
+            (void)!write(ready[1], &byte, 1);
+            (void)!read(hold[0], &byte, 1);
+            _exit(0);
+        }
+        close(ready[1]);
+        close(hold[0]);
+        char byte = 0;
+        held = read(ready[0], &byte, 1) == 1 && byte == 'y';
+        close(ready[0]);
+        release = hold[1];
+    }
+    ~StalledReader() { end(); }
+    void end() {
+        if (pid <= 0) return;
+        close(release);
+        waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+    StalledReader(const StalledReader&) = delete;
+    StalledReader& operator=(const StalledReader&) = delete;
+
+    pid_t pid = -1;
+    bool held = false;
+
+private:
+    int release = -1;
+};
+
+}  // namespace vx::test
