@@ -32,7 +32,8 @@ check "BBS name colour" has "$shown" $'\x1b[0;93;44m                            
 
 page=$("$bin/vornex-view" --html "$work/c/PCB/GEN/CNFN")
 check "page has no script" test "$(grep -ci '<script' <<<"$page")" -eq 0
-check "page shows the title frame" has "$page" '<span class=x1b>┌──────────────────────────┤</span>'
+# The frame's run of light cyan on blue goes on from the row above, over the line end.
+check "page shows the title frame" env LC_ALL=C.UTF-8 grep -qzP '<span class=x1b>[^<]*┌─{26}┤</span>' <<<"$page"
 # The top file's screen, two pages of rows, the screen a second separator leaves empty, the totals.
 check "page has one block per cleared screen" test "$(grep -c '<pre class="screen">' <<<"$page")" -eq 5
 

@@ -271,6 +271,9 @@ TEST(HtmlLook, StandaloneEscapedAndPaged) {
     EXPECT_NE(bare.find("<pre class=\"screen\">\n<span class=x1e>A</span>B\nC<span class=x1e>D</span></pre>"),
               std::string::npos) << bare;
     EXPECT_EQ(bare.find(".x07{"), std::string::npos);
+    // A run goes on over a line end, which draws nothing.
+    EXPECT_NE(view::render_html(view::interpret("@X1EA\r\nB", when), "").find("<span class=x1e>A\nB</span></pre>"),
+              std::string::npos);
 }
 
 TEST(ViewerRun, ArgumentsAndUnreadableFiles) {

@@ -55,23 +55,26 @@ void AnsiSink::end_line() {
     line_open_ = false;
 }
 
-// Fixed-size copies of each code and glyph, so that a cell costs a few moves.
+// Fixed-size copies of each code and glyph, so that a cell costs a few moves;
+// what the loop reads it holds in locals, which the byte stores cannot alias.
 void AnsiSink::write_cells(const Row& row) {
-    const auto& sgr = sgr_codes();
-    const auto& glyphs = utf8_glyphs();
+    const Sgr* const sgr = sgr_codes().data();
+    const Glyph* const glyphs = utf8_glyphs().data();
     static_assert(screen_columns * (sizeof(Sgr::bytes) + sizeof(Glyph::bytes)) <= Output::most_room);
     char* to = out_.room(row.cells.size() * (sizeof(Sgr::bytes) + sizeof(Glyph::bytes)));
-    for (const Cell& cell : row.cells) {
-        if (colour_ != cell.attr) {
+    int colour = colour_;
+    for (const Cell cell : row.cells) {
+        if (colour != cell.attr) {
             const Sgr& code = sgr[cell.attr];
             std::memcpy(to, code.bytes.data(), sizeof code.bytes);
             to += code.size;
-            colour_ = cell.attr;
+            colour = cell.attr;
         }
         const Glyph& glyph = glyphs[cell.ch];
         std::memcpy(to, glyph.bytes.data(), sizeof glyph.bytes);
         to += glyph.size;
     }
+    colour_ = colour;
     out_.used(to);
     if (!row.cells.empty()) line_open_ = true;
 }

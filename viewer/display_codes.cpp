@@ -139,12 +139,14 @@ constexpr std::array<bool, 256> special_bytes = [] {
 std::size_t put_plain(Interpreter& in, std::string_view bytes) {
     if (in.column == screen_columns) end_line(in);
     const std::size_t room = std::min(bytes.size(), static_cast<std::size_t>(screen_columns - in.column));
-    Cell* cells = in.row.data() + in.width;
+    Cell* const cells = in.row.data() + in.width;
+    const std::uint8_t attr = in.attr;  // a local, which the cell stores cannot alias
+    const char* const from = bytes.data();
     std::size_t taken = 0;
     for (; taken < room; ++taken) {
-        const auto ch = static_cast<std::uint8_t>(bytes[taken]);
+        const auto ch = static_cast<std::uint8_t>(from[taken]);
         if (special_bytes[ch]) break;
-        cells[taken] = {ch, in.attr};
+        cells[taken] = {ch, attr};
     }
     in.width += taken;
     in.column += static_cast<int>(taken);

@@ -86,29 +86,32 @@ void HtmlSink::end_screen() {
     screen_open_ = false;
 }
 
-// Fixed-size copies of each tag and glyph, so that a cell costs a few moves.
+// Fixed-size copies of each tag and glyph, so that a cell costs a few moves;
+// what the loop reads it holds in locals, which the byte stores cannot alias.
 void HtmlSink::write_cells(const Row& row) {
     constexpr std::string_view close = "</span>";
     constexpr std::string_view open = "<span class=";
     constexpr std::size_t most_per_cell = 8 + 16 + sizeof(Glyph::bytes);
     static_assert(screen_columns * most_per_cell <= Output::most_room);
-    const auto& glyphs = html_glyphs();
+    const Glyph* const glyphs = html_glyphs().data();
     char* to = out_.room(row.cells.size() * most_per_cell);
-    for (const Cell& cell : row.cells) {
+    int span = span_;
+    for (const Cell cell : row.cells) {
         const int wanted = cell.attr == neutral_attribute ? -1 : cell.attr;
-        if (span_ != wanted) {
-            if (span_ != -1) to = std::copy(close.begin(), close.end(), to);
+        if (span != wanted) {
+            if (span != -1) to = std::copy(close.begin(), close.end(), to);
             if (wanted != -1) {
                 to = std::copy(open.begin(), open.end(), to);
                 to = std::copy_n(class_of(cell.attr).text.data(), 3, to);
                 *to++ = '>';
             }
-            span_ = wanted;
+            span = wanted;
         }
         const Glyph& glyph = glyphs[cell.ch];
         std::memcpy(to, glyph.bytes.data(), sizeof glyph.bytes);
         to += glyph.size;
     }
+    span_ = span;
     out_.used(to);
 }
 
@@ -118,10 +121,9 @@ bool HtmlSink::take(const Row& row) {
     if (row.cells.empty() && !row.line_end) return true;
     open_screen();
     write_cells(row);
-    if (row.line_end) {
-        close_span();
+    // A run goes on over a line end: a line end draws nothing, whatever its colour.
+    if (row.line_end)
         for (std::uint32_t i = 0; i < row.repeat; ++i) out_.append('\n');
-    }
     return !out_.failed();
 }
 
