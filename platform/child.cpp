@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -47,12 +49,31 @@ void resume_terminal() {
 }
 
 std::string last_failure;
+std::vector<std::string> last_messages;
+
+// The lines written to `fd` from its start; a line cut short by the end counts.
+std::vector<std::string> lines_of(int fd) {
+    std::string text;
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = detail::retry_interrupted([&] { return pread(fd, buffer, sizeof buffer, text.size()); })) > 0)
+        text.append(buffer, static_cast<std::size_t>(got));
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
 
 // In the child, between fork and exec: only calls that are safe after a fork
 // in a program with threads. The death signal is asked for first and the
 // parent checked after, so that a parent gone in between is not missed.
-[[noreturn]] void exec_child(const char* path, char** argv, char** envp, int handed_fd, pid_t parent, int report_fd) {
+[[noreturn]] void exec_child(const char* path, char** argv, char** envp, int handed_fd, int errors_fd, pid_t parent,
+                             int report_fd) {
     if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent) _exit(127);
+    if (errors_fd >= 0 && dup2(errors_fd, STDERR_FILENO) < 0) _exit(127);
     // The descriptor flag is the child's own copy: the parent's stays close-on-exec.
     if (handed_fd >= 0 && fcntl(handed_fd, F_SETFD, 0) != 0) _exit(127);
     // This program's handlers are not the child's; what the user ignored
@@ -74,7 +95,7 @@ std::string last_failure;
 }
 
 // Starts the child; its process id, or -1 with last_failure set.
-pid_t start_child(const std::string& path, char** argv, char** envp, int handed_fd) {
+pid_t start_child(const std::string& path, char** argv, char** envp, int handed_fd, int errors_fd) {
     int report[2];  // carries the child's errno when its exec fails; closed by a good exec
     if (pipe2(report, O_CLOEXEC) != 0) {
         last_failure = path + ": " + std::strerror(errno);
@@ -89,7 +110,7 @@ pid_t start_child(const std::string& path, char** argv, char** envp, int handed_
     const pid_t pid = fork();
     if (pid == 0) {
         ::close(report[0]);
-        exec_child(path.c_str(), argv, envp, handed_fd, parent, report[1]);
+        exec_child(path.c_str(), argv, envp, handed_fd, errors_fd, parent, report[1]);
     }
     const int fork_error = errno;
     if (pid > 0) detail::note_running_child(pid);
@@ -111,8 +132,8 @@ pid_t start_child(const std::string& path, char** argv, char** envp, int handed_
 }
 
 // The exit status of the child, or -1 when it did not start or a signal ended it.
-int spawn_and_wait(const std::string& path, char** argv, char** envp, int handed_fd) {
-    const pid_t pid = start_child(path, argv, envp, handed_fd);
+int spawn_and_wait(const std::string& path, char** argv, char** envp, int handed_fd, int errors_fd) {
+    const pid_t pid = start_child(path, argv, envp, handed_fd, errors_fd);
     if (pid < 0) return -1;
     int wait_status = 0;
     pid_t done = 0;
@@ -168,6 +189,7 @@ std::vector<char*> child_environment(const HandedFile* handed) {
 
 int run_program(std::string_view name, const HandedFile* handed) {
     last_failure.clear();
+    last_messages.clear();
     if (const BenchCalls* bench = devices().bench) {
         const int status = bench->run_program(name);
         if (status != 0)
@@ -183,12 +205,20 @@ int run_program(std::string_view name, const HandedFile* handed) {
     suspend_terminal();
     char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
     std::vector<char*> environment = child_environment(handed);
-    const int status = spawn_and_wait(path, argv, environment.data(), handed ? handed->fd : -1);
+    // The child's standard error is kept in memory: a file, so that it never blocks the child.
+    const int errors = memfd_create("child-errors", MFD_CLOEXEC);
+    const int status = spawn_and_wait(path, argv, environment.data(), handed ? handed->fd : -1, errors);
+    if (errors >= 0) {
+        last_messages = lines_of(errors);
+        ::close(errors);
+    }
     resume_terminal();
     detail::take_interrupts_back(saved);
     return status;
 }
 
 std::string last_run_failure() { return last_failure; }
+
+std::vector<std::string> last_run_messages() { return last_messages; }
 
 }  // namespace pc

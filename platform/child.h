@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pc {
 
@@ -25,5 +26,9 @@ int run_program(std::string_view name, const HandedFile* handed = nullptr);
 // "/opt/vornex/gleantor was ended by signal 9 (Killed)", "/opt/vornex/gleantor
 // ended with exit status 1". Empty after a run that returned 0.
 std::string last_run_failure();
+
+// What the last program run wrote to standard error, a line each. Its screen
+// had the terminal and this one's took it back, so the caller passes them on.
+std::vector<std::string> last_run_messages();
 
 }  // namespace pc

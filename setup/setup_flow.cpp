@@ -1,3 +1,6 @@
+#include <string>
+#include <vector>
+
 #include "child.h"
 #include "colour.h"
 #include "colour_code.h"
@@ -68,12 +71,14 @@ int first_run() {
     pc::clrscr();
     const int status = gleantor();
     const bool still_held = pc::take_writer_lock_back();
+    // The scanner's own lines went with its screen: they are said again at the end.
+    const std::vector<std::string> said = pc::last_run_messages();
+    for (const std::string& line : said) pc::note_failure(line);
     if (status != 0) {
         release_editor_lock();
-        // The scanner's own report went with its screen; the sysop needs a way back to it.
         pc::note_failure(status < 0 ? "could not run gleantor: " + pc::last_run_failure()
-                                    : "gleantor could not scan (" + pc::last_run_failure() +
-                                          "): run gleantor in this folder to see why");
+                                    : "gleantor could not scan (" + pc::last_run_failure() + ")" +
+                                          (said.empty() ? ": run gleantor in this folder to see why" : ""));
         return failed_step("run: GLEANTOR.EXE");
     }
     if (still_held || take_editor_lock()) configconf();

@@ -56,6 +56,16 @@ check "no scanner: exit status" same "$(wait_rc)" 1
 check "no scanner: the path and the reason" same "$(cat "$work/err")" \
     "vornex-setup: could not run gleantor: $work/lonely/gleantor: No such file or directory"
 
+# A scan that fails: its own reason, which its screen took with it, is said again at the end.
+mkdir -p "$work/bare/FIRST"
+run_fresh "cd $work/bare/FIRST && VORNEX_DRIVE_C=$work/bare $bin/vornex-setup 2>$work/err; echo \$? >$work/rc"
+wait_for "[ B A S I C    S E T U P ]"
+keys Enter Enter Enter Enter Enter Enter
+check "failed scan: exit status" same "$(wait_rc)" 1
+check "failed scan: the scanner's reason, then the setup's" same "$(cat "$work/err")" \
+    "vornex-setup: gleantor: C:\PCB\MAIN\CNAMES.@@@: no folder PCB in $work/bare
+vornex-setup: gleantor could not scan ($bin/gleantor ended with exit status 1)"
+
 # Keys typed while the scanner runs are not commands for the table that follows.
 run_fresh "cd $work/c/FIRST && $work/slow/vornex-setup; echo \$? >$work/rc"
 wait_for "[ B A S I C    S E T U P ]"
