@@ -41,6 +41,8 @@ struct LockFile {
     bool handed = false;   // the lock is the parent's, shared: it is never let go here
     std::string host_path;
     int write_error = 0;   // why it is open only for reading; 0 when it is writable
+    bool made_here = false;  // this run made the file it has open
+    bool writer_lost = false;  // the file was removed under the writer's lock, and another has the new one
 };
 
 LockFile lock_file;
@@ -61,6 +63,7 @@ void share_new_lock_file(int fd, const std::string& host) {
 // not write makes do with reading.
 bool open_lock_file(std::string& why) {
     if (lock_file.fd >= 0) return true;
+    lock_file.made_here = false;
     const auto host = to_host_path(lock_name);
     if (!host) {
         why = std::string(lock_name) + ": " + unresolved_reason(lock_name);
@@ -73,6 +76,7 @@ bool open_lock_file(std::string& why) {
     // Created only where there is none, so that only the creator sets its mode.
     for (int tries = 0; fd < 0 && errno == ENOENT && tries < 2; ++tries) {
         fd = open_with(O_RDWR | O_CREAT | O_EXCL);
+        lock_file.made_here = fd >= 0;
         if (fd >= 0)
             share_new_lock_file(fd, *host);
         else if (errno == EEXIST)
@@ -149,27 +153,79 @@ void write_holder() {
         (void)!retry_interrupted([&] { return pwrite(lock_file.fd, line.data(), line.size(), 0); });
 }
 
+// Whether the open file is still the one named VORNEX.LCK: a lock on a file
+// removed meanwhile is one that no program starting now meets.
+bool still_named() {
+    struct stat open_one {}, named {};
+    return fstat(lock_file.fd, &open_one) == 0 && open_one.st_nlink > 0 &&
+           lstat(lock_file.host_path.c_str(), &named) == 0 && named.st_dev == open_one.st_dev &&
+           named.st_ino == open_one.st_ino;
+}
+
+// Closes a lock file no longer named, and with it every lock held through it.
+void close_unnamed() {
+    ::close(lock_file.fd);
+    lock_file.fd = -1;
+}
+
+// A holder whose VORNEX.LCK was removed takes its lock again on the file now
+// named. False, with the reason, when another program has that one, or made
+// it meanwhile and so may have written the files.
+bool keep_writer_lock(std::string& why) {
+    if (lock_file.handed || (!lock_file.writer_lost && still_named())) return true;
+    if (!still_named()) close_unnamed();
+    if (!open_lock_file(why)) return false;
+    if (lock_file.write_error != 0) {
+        why = unwritable_lock_file();
+        return false;
+    }
+    if (!set_lock(F_WRLCK, writer_byte, false)) {
+        lock_file.writer_lost = true;
+        why = busy_line(read_holder());
+        return false;
+    }
+    lock_file.writer_lost = false;
+    write_holder();
+    if (lock_file.made_here) return true;
+    lock_file.made_here = true;  // said once: the writes after this one are under the lock again
+    why = "VORNEX.LCK was removed and made again by another program meanwhile; the files may have changed";
+    return false;
+}
+
 }  // namespace
 
 LockState take_writer_lock(LockHolder& holder, std::string& why) {
     if (lock_file.writer_holds > 0) {
+        if (!keep_writer_lock(why)) return LockState::failed;
         ++lock_file.writer_holds;
         return LockState::taken;
     }
-    if (!open_lock_file(why)) return LockState::failed;
-    if (lock_file.write_error != 0) {
-        why = unwritable_lock_file();
-        return LockState::failed;
-    }
-    if (!set_lock(F_WRLCK, writer_byte, false)) {
-        if (errno == EAGAIN || errno == EACCES) {
-            holder = read_holder();
-            return LockState::busy;
+    for (int tries = 0;; ++tries) {
+        // A file removed since the last use is closed: its lock would keep no one out.
+        if (lock_file.fd >= 0 && lock_file.change_holds == 0 && !still_named()) close_unnamed();
+        if (!open_lock_file(why)) return LockState::failed;
+        if (lock_file.write_error != 0) {
+            why = unwritable_lock_file();
+            return LockState::failed;
         }
-        why = std::string(lock_name) + ": " + std::strerror(errno);
-        return LockState::failed;
+        if (!set_lock(F_WRLCK, writer_byte, false)) {
+            if (errno == EAGAIN || errno == EACCES) {
+                holder = read_holder();
+                return LockState::busy;
+            }
+            why = std::string(lock_name) + ": " + std::strerror(errno);
+            return LockState::failed;
+        }
+        // Removed between its opening and its lock: the lock is taken again on the new one.
+        if (still_named()) break;
+        set_lock(F_UNLCK, writer_byte, false);
+        if (tries == 2) {
+            why = lock_file.host_path + ": removed each time it was locked";
+            return LockState::failed;
+        }
     }
     lock_file.writer_holds = 1;
+    lock_file.writer_lost = false;
     write_holder();
     return LockState::taken;
 }
@@ -280,6 +336,11 @@ ChangeLock::ChangeLock(bool writing, std::chrono::milliseconds patience) {
         return;
     }
     std::string unopened;
+    if (lock_file.writer_holds > 0 && writing && !keep_writer_lock(why)) {
+        refused = true;
+        return;
+    }
+    if (lock_file.fd >= 0 && lock_file.writer_holds == 0 && !still_named()) close_unnamed();
     if (!open_lock_file(unopened)) return;
     if (writing) {
         if (!take_change_for_writing(patience)) {
@@ -289,10 +350,16 @@ ChangeLock::ChangeLock(bool writing, std::chrono::milliseconds patience) {
         }
     } else {
         const off_t mark = reader_marks + getpid();
-        set_lock(F_RDLCK, mark, false);
-        if (!set_lock(F_RDLCK, change_byte, true)) {
-            set_lock(F_UNLCK, mark, false);
-            return;
+        for (int tries = 0;; ++tries) {
+            set_lock(F_RDLCK, mark, false);
+            if (!set_lock(F_RDLCK, change_byte, true)) {
+                set_lock(F_UNLCK, mark, false);
+                return;
+            }
+            // Removed while this one waited: a writer now locks the file named so.
+            if (tries == 2 || lock_file.writer_holds > 0 || still_named()) break;
+            close_unnamed();
+            if (!open_lock_file(unopened)) return;
         }
         lock_file.reading = true;
     }

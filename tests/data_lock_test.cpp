@@ -129,4 +129,61 @@ TEST_F(LockTest, StalledReaderRefusesAWriterAndIsNamed) {
     pc::forget_lock_file();
 }
 
+// VORNEX.LCK removed: a lock on the removed file keeps no one out, so the
+// next take, or a holder's next write, locks the file named so now; a holder
+// whose new file another program has, or made meanwhile, writes nothing.
+TEST_F(LockTest, RemovedLockFileIsLockedAgainUnderItsName) {
+    const auto lock_file = dir / "VORNEX.LCK";
+    const auto named_file_is_locked = [&] {
+        const int other = open(lock_file.c_str(), O_RDWR | O_CLOEXEC);
+        const bool locked = other >= 0 && !lock_writer_byte(other);
+        if (other >= 0) close(other);
+        return locked;
+    };
+    pc::forget_lock_file();
+    pc::LockHolder holder;
+    std::string why;
+
+    // Removed while this program sat between two takes, as a setup at its menu does.
+    ASSERT_EQ(pc::take_writer_lock(holder, why), pc::LockState::taken) << why;
+    pc::release_writer_lock();
+    fs::remove(lock_file);
+    ASSERT_EQ(pc::take_writer_lock(holder, why), pc::LockState::taken) << why;
+    EXPECT_TRUE(named_file_is_locked());
+
+    // Removed under the holder, and no one else came: its next write makes it again.
+    fs::remove(lock_file);
+    {
+        const pc::ChangeLock writing(true, std::chrono::milliseconds(0));
+        EXPECT_TRUE(writing.held) << writing.why;
+    }
+    EXPECT_TRUE(named_file_is_locked());
+
+    // Removed under the holder, and another program took the new one.
+    fs::remove(lock_file);
+    const int other = open(lock_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_TRUE(lock_writer_byte(other));
+    const std::string name = "gleantor " + std::to_string(getpid()) + "\n";
+    ASSERT_EQ(write(other, name.data(), name.size()), static_cast<ssize_t>(name.size()));
+    {
+        const pc::ChangeLock writing(true, std::chrono::milliseconds(0));
+        EXPECT_TRUE(writing.refused);
+        EXPECT_EQ(writing.why, pc::busy_line({"gleantor", getpid()}));
+    }
+    close(other);
+    {
+        // It has gone, but it may have written: this write is still refused, the next is not.
+        const pc::ChangeLock writing(true, std::chrono::milliseconds(0));
+        EXPECT_TRUE(writing.refused);
+        EXPECT_NE(writing.why.find("made again by another program"), std::string::npos) << writing.why;
+    }
+    {
+        const pc::ChangeLock writing(true, std::chrono::milliseconds(0));
+        EXPECT_TRUE(writing.held) << writing.why;
+    }
+    EXPECT_TRUE(named_file_is_locked());
+    pc::release_writer_lock();
+    pc::forget_lock_file();
+}
+
 }  // namespace vx::test
