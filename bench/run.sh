@@ -61,15 +61,30 @@ headless() {
 }
 headless
 
+# Fastest wall time in milliseconds of a command run 3 x $runs times: runs of
+# a few tens of milliseconds on a shared machine are slowed by others, never sped up.
+fastest_ms() {
+    local fastest=
+    for _ in $(seq $((3 * runs))); do
+        local t0 t1
+        t0=$(date +%s%N)
+        "$@" >/dev/null 2>&1 </dev/null || true
+        t1=$(date +%s%N)
+        local t=$(((t1 - t0) / 1000))
+        if [ -z "$fastest" ] || [ "$t" -lt "$fastest" ]; then fastest=$t; fi
+    done
+    awk -v t="$fastest" 'BEGIN { printf "%.1f", t / 1000 }'
+}
+
 # The viewer on the menu, against a minimal streaming converter of the same
 # codes, and its page against the page its own colour runs would need at the least.
 viewer() {
-    local menu="$work/c/BBS/CNFN" big="$work/big.msg" view floor total least
-    report "vornex-view --no-pause" "$(median_ms "$bin/vornex-view" --no-pause "$menu")" \
-        "$(median_ms "$bin/view-floor" ansi "$menu")"
-    report "vornex-view --html" "$(median_ms "$bin/vornex-view" --html "$menu")" \
-        "$(median_ms "$bin/view-floor" html "$menu")"
-    report "  (cat of the menu)" "$(median_ms cat "$menu")" "$(median_ms cat "$menu")"
+    local menu="$work/c/BBS/CNFN" big="$work/big.msg" total least
+    report "vornex-view --no-pause" "$(fastest_ms "$bin/vornex-view" --no-pause "$menu")" \
+        "$(fastest_ms "$bin/view-floor" ansi "$menu")"
+    report "vornex-view --html" "$(fastest_ms "$bin/vornex-view" --html "$menu")" \
+        "$(fastest_ms "$bin/view-floor" html "$menu")"
+    report "  (cat of the menu)" "$(fastest_ms cat "$menu")" "$(fastest_ms cat "$menu")"
     "$bin/vornex-view" --html "$menu" >"$work/page.html" 2>/dev/null
     read -r total least < <("$bin/view-floor" page-floor "$work/page.html")
     awk -v t="$total" -v f="$least" -v c=65535 'BEGIN { printf "%-28s %8d B    floor %9d B   ratio %.2f   (%.0f B a conference)\n", "vornex-view page", t, f, t / f, t / c }'
