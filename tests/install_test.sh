@@ -26,4 +26,8 @@ for doc in README.md copyright changelog.gz examples/vornex-nightly@.service exa
     examples/vornex.env; do
     [ -f "$prefix/share/doc/vornex/$doc" ] || { echo "FAILED: $doc not installed"; failed=1; }
 done
+# The manual names the examples where this build puts them, as the units name the programs.
+configured=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build/CMakeCache.txt")
+gzip -dc "$prefix/share/man/man1/vornex.1.gz" | grep -qF "$configured/share/doc/vornex/examples" ||
+    { echo "FAILED: vornex.1 does not name $configured/share/doc/vornex/examples"; failed=1; }
 [ "$failed" -eq 0 ]
