@@ -24,6 +24,7 @@ struct RunState {
     std::string held_output;
     std::string program = "vornex";      // opens every standard-error line
     std::vector<std::string> failures;   // standard-error lines not written yet
+    std::vector<std::string> noted;      // every line noted, each said once
 };
 
 RunState& run_state();

@@ -138,6 +138,9 @@ std::string terminal_type() {
 void note_failure(std::string_view text) {
     auto& state = detail::run_state();
     std::string line = visible_text(state.program + ": " + std::string(text));
+    // A file that fails to read and then to write for the same reason is one line.
+    if (std::find(state.noted.begin(), state.noted.end(), line) != state.noted.end()) return;
+    state.noted.push_back(line);
     if (const BenchCalls* bench = devices().bench)
         bench->standard_error(std::move(line));
     else

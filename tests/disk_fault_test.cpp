@@ -238,6 +238,9 @@ protected:
         if (outcome.status == 1) {
             EXPECT_TRUE(told) << "status 1 without the reason on standard error";
         }
+        std::set<std::string> lines;
+        for (const std::string& line : outcome.failures)
+            EXPECT_TRUE(lines.insert(line).second) << "said twice on standard error: " << line;
         EXPECT_EQ(now.dat.size() % 99, 0u) << "VORNEX.DAT holds part of a record";
         EXPECT_LE(now.dat.size() / 99, states.records.size());
         bool old_seen = false;  // a record after one that stayed old

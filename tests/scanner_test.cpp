@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include "session.h"
 #include "stalled_reader.h"
 #include "test_bench.h"
+#include "devices.h"
 #include "test_support.h"
 
 namespace vx::test {
@@ -371,6 +373,39 @@ TEST_F(ScannerTest, UnopenedListsGetAStandardErrorLine) {
                                    "gleantor: C:\\PCB\\GONE.LST (" + pcb + "GONE.LST): No such file or directory",
                                    "gleantor: D:\\BLT.LST: drive D: is not mapped (set VORNEX_DRIVE_D)",
                                }));
+}
+
+// A dying disk under VORNEX.DAT: every write of it fails, and every read after the first record.
+ino_t dying_file = 0;
+bool on_dying_file(int fd) {
+    struct stat info {};
+    return fstat(fd, &info) == 0 && info.st_ino == dying_file;
+}
+ssize_t dying_read(int fd, void* buffer, size_t n, off_t at) {
+    if (at == 0 || !on_dying_file(fd)) return pread(fd, buffer, n, at);  // the first record is read
+    errno = EIO;
+    return -1;
+}
+ssize_t dying_write(int fd, const void* buffer, size_t n, off_t at) {
+    if (!on_dying_file(fd)) return pwrite(fd, buffer, n, at);
+    errno = EIO;
+    return -1;
+}
+
+// The read that fails and the write that then fails for the same reason are one line.
+TEST_F(ScannerTest, ADataFileThatFailsEveryWayIsReportedOnce) {
+    bbs({{"A", "", "", ""}, {"B", "", "", ""}});
+    write_bytes(dir / "VORNEX.DAT", bytes_of(make_record(0, "KEEP", "desc")));
+    struct stat info {};
+    ASSERT_EQ(stat((dir / "VORNEX.DAT").c_str(), &info), 0);
+    dying_file = info.st_ino;
+    pc::devices().files.pread = dying_read;
+    pc::devices().files.pwrite = dying_write;
+    const ScanRun result = scan();
+    pc::devices().files = pc::system_file_calls();
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.failures,
+              std::vector<std::string>{"gleantor: VORNEX.DAT (" + dir.string() + "/VORNEX.DAT): Input/output error"});
 }
 
 TEST_F(ScannerTest, DataFileThatCannotBeWritten) {
