@@ -66,6 +66,7 @@ std::vector<std::string> lines_of(int fd) {
     }
     return lines;
 }
+bool last_started = false;  // the last program started, whatever ended it
 
 // In the child, between fork and exec: only calls that are safe after a fork
 // in a program with threads. The death signal is asked for first and the
@@ -135,6 +136,7 @@ pid_t start_child(const std::string& path, char** argv, char** envp, int handed_
 int spawn_and_wait(const std::string& path, char** argv, char** envp, int handed_fd, int errors_fd) {
     const pid_t pid = start_child(path, argv, envp, handed_fd, errors_fd);
     if (pid < 0) return -1;
+    last_started = true;
     int wait_status = 0;
     pid_t done = 0;
     while ((done = waitpid(pid, &wait_status, 0)) < 0 && errno == EINTR) {}
@@ -190,12 +192,18 @@ std::vector<char*> child_environment(const HandedFile* handed) {
 int run_program(std::string_view name, const HandedFile* handed) {
     last_failure.clear();
     last_messages.clear();
+    last_started = false;
     if (const BenchCalls* bench = devices().bench) {
+        // A status of -1 is a child that did not start; below that, one ended by signal -status.
         const int status = bench->run_program(name);
-        if (status != 0)
+        last_started = status != -1;
+        if (status < -1)
+            last_failure = std::string(name) + " was ended by signal " + std::to_string(-status) + " (" +
+                           strsignal(-status) + ")";
+        else if (status != 0)
             last_failure = std::string(name) +
                            (status < 0 ? " did not start" : " ended with exit status " + std::to_string(status));
-        return status;
+        return std::max(status, -1);
     }
     const std::string path = program_path(name);
     if (path.empty()) return -1;
@@ -220,5 +228,6 @@ int run_program(std::string_view name, const HandedFile* handed) {
 std::string last_run_failure() { return last_failure; }
 
 std::vector<std::string> last_run_messages() { return last_messages; }
+bool last_run_started() { return last_started; }
 
 }  // namespace pc

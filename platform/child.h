@@ -31,4 +31,8 @@ std::string last_run_failure();
 // had the terminal and this one's took it back, so the caller passes them on.
 std::vector<std::string> last_run_messages();
 
+// Whether the last run_program started its program, which may then have
+// failed or been ended by a signal.
+bool last_run_started();
+
 }  // namespace pc

@@ -16,13 +16,17 @@ namespace vx::setup {
 
 namespace {
 
-// The closing messages stand whatever happened, as each failed write was
-// shown on its own screen; the status tells a script whether all were saved.
+// Each failed write was shown on its own screen and goes to standard error;
+// the closing words claim a finished setup only when every change was saved.
 int closing_messages() {
     color(light_grey, black);
     pc::clrscr();
-    pc::out("\nVORNEX is now set up!\n");
-    pc::out("\nYou may now run VORNEX.EXE to generate the CNFN file!\n");
+    if (state.changes_lost) {
+        pc::out("\nVORNEX is not wholly set up: some changes could not be saved.\n");
+    } else {
+        pc::out("\nVORNEX is now set up!\n");
+        pc::out("\nYou may now run VORNEX.EXE to generate the CNFN file!\n");
+    }
     pc::setcursortype(pc::CursorShape::normal);
     return state.changes_lost ? 1 : 0;
 }
@@ -76,9 +80,12 @@ int first_run() {
     for (const std::string& line : said) pc::note_failure(line);
     if (status != 0) {
         release_editor_lock();
-        pc::note_failure(status < 0 ? "could not run gleantor: " + pc::last_run_failure()
-                                    : "gleantor could not scan (" + pc::last_run_failure() + ")" +
-                                          (said.empty() ? ": run gleantor in this folder to see why" : ""));
+        const std::string failure = pc::last_run_failure();
+        if (status >= 0)
+            pc::note_failure("gleantor could not scan (" + failure + ")" +
+                             (said.empty() ? ": run gleantor in this folder to see why" : ""));
+        else
+            pc::note_failure(pc::last_run_started() ? failure : "could not run gleantor: " + failure);
         return failed_step("run: GLEANTOR.EXE");
     }
     if (still_held || take_editor_lock()) configconf();

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <string>
 
 #include "console.h"
@@ -44,14 +45,23 @@ TEST_F(SetupRun, FirstRunSavesTheSettingsThenScans) {
 }
 
 TEST_F(SetupRun, FirstRunEndsWhenTheScanFails) {
-    for (const int status : {1, -1}) {
+    const struct {
+        int status;  // -1: did not start; below: ended by that signal
+        const char* said;
+    } cases[] = {
+        {1, "gleantor could not scan (gleantor ended with exit status 1): run gleantor in this folder to see why"},
+        {-1, "could not run gleantor: gleantor did not start"},
+        {-SIGINT, "gleantor was ended by signal 2 (Interrupt)"},  // it ran: Ctrl-C in the scan
+    };
+    for (const auto& [status, said] : cases) {
         pc::start_test();  // the same bench, emptied
         bench.child_status = status;
         bench.press(six_enters);
         EXPECT_EQ(run(), 1) << "scanner status " << status;
         EXPECT_EQ(bench.stdout_text, std::string(checking) + scan_failed);
         ASSERT_EQ(bench.failures.size(), 1u) << "the scanner's report is gone with its screen";
-        EXPECT_NE(bench.failures[0].find("gleantor"), std::string::npos);
+        const std::string& line = bench.failures[0];
+        EXPECT_EQ(line.substr(line.find(": ") + 2), said);  // after the program's own name
         EXPECT_EQ(cfg().size(), sizeof(ConfigFile)) << "the settings stay for the next run";
         fs::remove(dir / "VORNEX.CFG");
     }
@@ -218,7 +228,9 @@ TEST_F(SetupRun, MenuRunEndsWithStatusOneWhenTheColoursOrTheTableCouldNotSave) {
         EXPECT_EQ(status, 1);
         EXPECT_TRUE(bench.keys.empty()) << "each report waited for its key";
         EXPECT_EQ(bench.failures.size(), 1u);
-        EXPECT_TRUE(bench.stdout_text.ends_with(set_up)) << "the closing messages stay";
+        EXPECT_TRUE(bench.stdout_text.ends_with("\nVORNEX is not wholly set up: some changes could not be saved.\n"))
+            << bench.stdout_text;
+        EXPECT_EQ(bench.stdout_text.find("is now set up"), std::string::npos) << "no claim that all was saved";
     }
 }
 
