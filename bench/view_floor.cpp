@@ -56,7 +56,8 @@ std::array<Glyph, 256> glyph_table(bool html) {
     std::array<Glyph, 256> table;
     for (int b = 0; b < 256; ++b) {
         const char ch = static_cast<char>(b);
-        std::string text = pc::cp437_to_utf8(std::string_view(&ch, 1), true);
+        const std::string glyph = pc::cp437_to_utf8(std::string_view(&ch, 1), true);
+        std::string_view text = glyph;
         if (html && ch == '&') text = "&amp;";
         if (html && ch == '<') text = "&lt;";
         if (html && ch == '>') text = "&gt;";

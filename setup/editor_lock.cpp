@@ -70,7 +70,10 @@ bool wait_for_lock() {
 
 // The files are someone else's: who has them, and the sysop's choice.
 bool busy(const pc::LockHolder& holder) {
-    message_row(21, white, red, " " + pc::busy_line(holder) + " ");
+    std::string line = " ";
+    line += pc::busy_line(holder);
+    line += ' ';
+    message_row(21, white, red, line);
     prompt_row("  W=Wait until they are free");
     pc::sound_tone(200, 100);
     for (;;) {

@@ -38,8 +38,12 @@ std::string style_sheet() {
     for (int byte = 0; byte < 256; ++byte) {
         if (byte == neutral_attribute) continue;
         const pc::Attr attr{static_cast<std::uint8_t>(byte)};
-        css += "." + std::string(class_of(attr).text.data()) + "{color:" + std::string(palette[attr.fore()]);
-        css += ";background:" + std::string(palette[attr.back()]);
+        css += '.';
+        css += class_of(attr).text.data();
+        css += "{color:";
+        css += palette[attr.fore()];
+        css += ";background:";
+        css += palette[attr.back()];
         if (attr.blink()) css += ";animation:k 1s step-end infinite";
         css += "}\n";
     }
