@@ -108,6 +108,8 @@ bool decode_more() {
             key = decode_key(raw, false);
         }
         raw.erase(0, key.consumed);
+        // A click under --no-mouse, sent by a terminal still in another program's mouse mode, is dropped.
+        if (key.mouse && !terminal::mouse_reported()) continue;
         for (std::size_t i = 0; i < key.count; ++i) pending.push_back(key.codes[i]);
         if (key.mouse) {
             pending.back() = mouse_marker;

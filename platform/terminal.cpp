@@ -498,6 +498,8 @@ NoTerminal open(const Screen& screen_model, bool batch) {
 
 void want_mouse(bool wanted) { state.mouse_wanted = wanted; }
 
+bool mouse_reported() { return state.mouse_usable; }
+
 bool big_enough() { return state.controls.rows >= screen_rows && state.controls.cols >= screen_cols; }
 
 void show() {

@@ -30,6 +30,9 @@ NoTerminal open(const Screen& model, bool batch);
 // mouse. It is off again while a child runs, while the terminal is too small,
 // at the close and in restore_from_signal.
 void want_mouse(bool wanted);
+// Whether this run asked the terminal for mouse reports (wanted, and the
+// terminal has a mouse); reports that come without are no input of ours.
+bool mouse_reported();
 // Brings the terminal up to the model, sending only the cells that changed.
 void show();
 // One raw input byte, -1 when none came within `timeout_ms` (negative waits

@@ -48,6 +48,14 @@ check "reporting off after Ctrl-C" mouse_is "0 0"
 run_fresh "$bin/vornex-setup --no-mouse; echo \$? >$work/rc"
 wait_for "3 - Configure Boxes"
 check "no reporting under --no-mouse" mouse_is "0 0"
+# A report that comes all the same, from a terminal left in mouse mode, clicks nothing.
+keys 2
+wait_for "F5=Edit Boxes"
+click 25 3
+keys Down
+check "a click under --no-mouse moves no cursor" wait_cell 2 1 "1 7 1 →"
+keys Escape
+wait_for "3 - Configure Boxes"
 keys 4
 check "exit status under --no-mouse" same "$(wait_rc)" 0
 
