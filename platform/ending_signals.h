@@ -12,4 +12,10 @@ inline constexpr std::array ending_signals = {
     SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,   SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSYS,
 };
 
+namespace detail {
+// Lets `sig` act as it would have without this program's handler: its default
+// action, unblocked, raised; back here once a stop is continued. Async-signal-safe.
+void raise_at_default(int sig);
+}  // namespace detail
+
 }  // namespace pc

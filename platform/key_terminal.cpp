@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 
+#include "ending_signals.h"
 #include "run_state.h"
 
 namespace pc::key_terminal {
@@ -55,16 +56,11 @@ void on_stop(int sig) {
     const int saved_errno = errno;
     const bool was_raw = is_raw.load();
     if (was_raw) tcsetattr(state.fd, TCSANOW, &state.shell_modes);
-    struct sigaction fallback {};
-    fallback.sa_handler = SIG_DFL;
-    sigemptyset(&fallback.sa_mask);
-    sigaction(sig, &fallback, nullptr);
+    detail::raise_at_default(sig);
+    // Continued.
     sigset_t only;
     sigemptyset(&only);
     sigaddset(&only, sig);
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);
-    raise(sig);
-    // Continued.
     sigprocmask(SIG_BLOCK, &only, nullptr);
     handle_stops();
     if (was_raw && in_foreground()) tcsetattr(state.fd, TCSANOW, &state.raw_modes);

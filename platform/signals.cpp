@@ -61,13 +61,9 @@ void on_resize(int) {
     wake_reader();
 }
 
-// The temporary file of a replacement goes, the terminal is the shell's
-// again, and then the signal ends the process as it would have.
-void end_now(int sig) {
-    end_running_child(sig);
-    remove_temporary_files();
-    terminal::restore_from_signal();
-    key_terminal::restore_from_signal();
+}  // namespace
+
+void raise_at_default(int sig) {
     struct sigaction fallback {};
     fallback.sa_handler = SIG_DFL;
     sigemptyset(&fallback.sa_mask);
@@ -77,6 +73,18 @@ void end_now(int sig) {
     sigaddset(&only, sig);
     sigprocmask(SIG_UNBLOCK, &only, nullptr);
     raise(sig);
+}
+
+namespace {
+
+// The temporary file of a replacement goes, the terminal is the shell's
+// again, and then the signal ends the process as it would have.
+void end_now(int sig) {
+    end_running_child(sig);
+    remove_temporary_files();
+    terminal::restore_from_signal();
+    key_terminal::restore_from_signal();
+    raise_at_default(sig);
 }
 
 void on_ending_signal(int sig) {

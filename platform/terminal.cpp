@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 
+#include "ending_signals.h"
 #include "frame_bytes.h"
 
 namespace pc::detail {
@@ -440,16 +441,11 @@ void on_stop(int sig) {
     // With a child in view the shell's modes are on already, and the child keeps its screen.
     const bool drawn = state.open && !state.suspended && !ending;
     if (drawn) give_back_from_signal();
-    struct sigaction fallback {};
-    fallback.sa_handler = SIG_DFL;
-    sigemptyset(&fallback.sa_mask);
-    sigaction(sig, &fallback, nullptr);
+    detail::raise_at_default(sig);
+    // Continued.
     sigset_t only;
     sigemptyset(&only);
     sigaddset(&only, sig);
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);
-    raise(sig);
-    // Continued.
     sigprocmask(SIG_BLOCK, &only, nullptr);
     handle_stops();
     if (drawn && in_foreground(state.fd)) {
