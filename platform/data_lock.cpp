@@ -247,11 +247,14 @@ std::optional<HandedFile> writer_lock_for_child() {
 bool take_writer_lock_back() {
     if (lock_file.writer_holds == 0) return false;
     // The same open file: taking it again is a no-op unless the child let it go.
-    if (!set_lock(F_WRLCK, writer_byte, false)) {
+    const bool kept = set_lock(F_WRLCK, writer_byte, false);
+    if (kept && lock_file.change_holds == 0) set_lock(F_UNLCK, change_byte, false);
+    // VORNEX.LCK removed while the child ran: the lock is on the file named so now, or lost.
+    std::string why;
+    if (!kept || !keep_writer_lock(why)) {
         lock_file.writer_holds = 0;
         return false;
     }
-    if (lock_file.change_holds == 0) set_lock(F_UNLCK, change_byte, false);
     write_holder();
     return true;
 }
@@ -286,6 +289,7 @@ bool adopt_handed_writer_lock() {
         return false;
     }
     (void)fcntl(fd, F_SETFD, FD_CLOEXEC);
+    lock_file.host_path = *host;
     lock_file.writer_holds = 1;
     lock_file.handed = true;
     write_holder();

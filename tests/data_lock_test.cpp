@@ -95,6 +95,22 @@ TEST_F(LockTest, LockTakenBackFromAChildLeavesNoChangeLock) {
     pc::forget_lock_file();
 }
 
+// VORNEX.LCK removed and made again by another program while the child ran:
+// the old file's lock keeps no one out, so it is not taken for the lock back.
+TEST_F(LockTest, LockIsNotTakenBackOnARemovedFile) {
+    pc::forget_lock_file();
+    pc::LockHolder holder;
+    std::string why;
+    ASSERT_EQ(pc::take_writer_lock(holder, why), pc::LockState::taken) << why;
+    fs::remove(dir / "VORNEX.LCK");
+    const int other = open((dir / "VORNEX.LCK").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_TRUE(lock_writer_byte(other));
+    EXPECT_FALSE(pc::take_writer_lock_back());
+    EXPECT_FALSE(pc::writer_lock_held());
+    close(other);
+    pc::forget_lock_file();
+}
+
 // No entry, or one that names no descriptor: the scan takes the lock itself.
 TEST_F(LockTest, NoHandedLockWithoutADescriptor) {
     for (const char* value : {static_cast<const char*>(nullptr), "", "x", "3x", "99999"}) {
