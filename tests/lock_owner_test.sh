@@ -6,6 +6,7 @@ set -u
 unset "${!VORNEX_DRIVE_@}"  # the drives this test maps, none of its caller's
 [ "$(id -u)" -eq 0 ] || { echo "another user's runs need root to start them"; exit 77; }
 id nobody >/dev/null 2>&1 || { echo "no user nobody to run as"; exit 77; }
+command -v setpriv >/dev/null || { echo "no setpriv to run as another user"; exit 77; }
 bin=$(cd "$1" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/vornex-lock-owner.XXXXXX")
 trap 'rm -rf "$work"' EXIT
