@@ -35,6 +35,7 @@ int whole_key() {
 
 void cannot_lock(const std::string& why) {
     pc::note_failure(why);
+    state.lock_failed = true;
     message_row(21, white, red, " Can't lock: VORNEX.LCK  Nothing is changed.  Press a key. ");
     pc::sound_tone(200, 100);
     whole_key();

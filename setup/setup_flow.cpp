@@ -23,12 +23,14 @@ int closing_messages() {
     pc::clrscr();
     if (state.changes_lost) {
         pc::out("\nVORNEX is not wholly set up: some changes could not be saved.\n");
+    } else if (state.lock_failed) {
+        pc::out("\nVORNEX is not wholly set up: VORNEX.LCK could not be locked.\n");
     } else {
         pc::out("\nVORNEX is now set up!\n");
         pc::out("\nYou may now run VORNEX.EXE to generate the CNFN file!\n");
     }
     pc::setcursortype(pc::CursorShape::normal);
-    return state.changes_lost ? 1 : 0;
+    return state.changes_lost || state.lock_failed ? 1 : 0;
 }
 
 // Settings that are there but cannot be read are never replaced by a first run's defaults.
@@ -105,7 +107,7 @@ namespace {
 int setup_run() {
     pc::clrscr();
     pc::out("Checking data files...\n");
-    state.changes_lost = false;
+    state.changes_lost = state.lock_failed = false;
     try {
         if (!pc::dos_open(state.config_i, "VORNEX.CFG", pc::OpenMode::read)) {
             if (!pc::dos_name_unused("VORNEX.CFG")) return unreadable_settings();

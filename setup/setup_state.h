@@ -27,6 +27,8 @@ struct State {
     // A write of VORNEX.CFG or VORNEX.DAT failed this run: the run ends with status 1,
     // even when a later save went through, as the sysop was told changes were lost.
     bool changes_lost = false;
+    // VORNEX.LCK could not be locked this run: nothing was changed then, and the run ends with status 1.
+    bool lock_failed = false;
     // VORNEX.CFG as this run left it at the last release; none when unknown.
     std::optional<std::string> left_as{};
     bool first_run = false;  // no VORNEX.CFG at the start: there is no main menu to go back to

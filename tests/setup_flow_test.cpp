@@ -234,5 +234,15 @@ TEST_F(SetupRun, MenuRunEndsWithStatusOneWhenTheColoursOrTheTableCouldNotSave) {
     }
 }
 
+TEST_F(SetupRun, MenuRunEndsWithStatusOneWhenTheLockFileCannotBeLocked) {
+    write_bytes(dir / "VORNEX.CFG", bytes_of(ConfigFile{}));
+    fs::create_directory(dir / "VORNEX.LCK");  // no file to lock
+    bench.press("2 Space 4");
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(bench.failures.size(), 1u);
+    EXPECT_TRUE(bench.stdout_text.ends_with("\nVORNEX is not wholly set up: VORNEX.LCK could not be locked.\n"))
+        << bench.stdout_text;
+}
+
 }  // namespace
 }  // namespace vx::test
