@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #ifndef VORNEX_VERSION
@@ -54,9 +55,15 @@ bool wait_value(std::string_view text, int& seconds) {
 // The arguments as options, with --wait's value taken along; the first that
 // is no option of the program, or nullptr.
 const char* split_options(int argc, char** argv, const ProgramInfo& info, std::vector<std::string_view>& options,
-                          Options& parsed) {
+                          Options& parsed, bool& wait_repeated) {
+    bool wait_given = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
+        // Two waits are a mistyped command: neither is the one meant more surely.
+        if (info.takes_wait && (arg == "--wait" || arg.starts_with("--wait=")) && std::exchange(wait_given, true)) {
+            wait_repeated = true;
+            return argv[i];
+        }
         if (info.takes_wait && arg.starts_with("--wait=")) {
             if (!wait_value(arg.substr(7), parsed.wait_seconds)) return argv[i];
         } else if (info.takes_wait && arg == "--wait") {
@@ -85,9 +92,12 @@ int parse_arguments(int argc, char** argv, const ProgramInfo& info, Options& opt
     // a mistyped command as "-x --help".
     std::vector<std::string_view> given;
     Options parsed;
-    if (const char* bad = split_options(argc, argv, info, given, parsed)) {
+    bool wait_repeated = false;
+    if (const char* bad = split_options(argc, argv, info, given, parsed, wait_repeated)) {
         const std::string_view arg = bad;
-        if (arg.starts_with("--wait"))
+        if (wait_repeated)
+            std::fprintf(stderr, "%s: --wait is given more than once\n", info.name);
+        else if (arg.starts_with("--wait"))
             std::fprintf(stderr, "%s: --wait takes a number of seconds from 0 to %d\n", info.name, longest_wait);
         else
             std::fprintf(stderr, "%s: unknown argument '%s'\n", info.name, bad);

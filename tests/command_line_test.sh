@@ -55,6 +55,12 @@ for args in "--wait" "--wait x" "--wait -1" "--wait 86401" "--wait=" "--wait=1.5
     check "gleantor $args status" same "$?" 2
     check "gleantor $args message" same "$(head -1 "$work/err")" "gleantor: --wait takes a number of seconds from 0 to 86400"
 done
+for args in "--wait 1 --wait 2" "--wait=1 -q --wait 1"; do
+    read -ra words <<<"$args"
+    alone "$bin/gleantor" "${words[@]}" >/dev/null 2>"$work/err"
+    check "gleantor $args status" same "$?" 2
+    check "gleantor $args message" same "$(cat "$work/err")" $'gleantor: --wait is given more than once\nUsage: '"${usage[gleantor]} [--help] [--version]"
+done
 alone "$bin/vornex" --wait 5 >/dev/null 2>&1
 check "vornex takes no --wait" same "$?" 2
 alone "$bin/vornex-setup" --help -q >/dev/null 2>&1
