@@ -1,6 +1,7 @@
 #include "data_lock.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -141,6 +142,8 @@ LockHolder read_holder() {
     const auto digits = text.substr(blank + 1);
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
     if (error != std::errc{} || end != digits.data() + digits.size() || pid <= 0) return holder;
+    // A name left by a holder that was killed, read before the next holder wrote its own, names no one.
+    if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return holder;
     holder.program = std::string(text.substr(0, blank));
     holder.pid = pid;
     return holder;

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "data_lock.h"
@@ -199,6 +200,31 @@ TEST_F(LockTest, RemovedLockFileIsLockedAgainUnderItsName) {
     }
     EXPECT_TRUE(named_file_is_locked());
     pc::release_writer_lock();
+    pc::forget_lock_file();
+}
+
+// The holder is named from VORNEX.LCK only while that process lives: a name
+// left by a killed holder names no one.
+TEST_F(LockTest, BusyNamesOnlyALivingHolder) {
+    const pid_t ended = fork();
+    if (ended == 0) _exit(0);
+    waitpid(ended, nullptr, 0);
+    const struct {
+        pid_t pid;
+        const char* program;
+    } cases[] = {{getpid(), "gleantor"}, {ended, ""}};
+    for (const auto& test : cases) {
+        pc::forget_lock_file();
+        const int other = open((dir / "VORNEX.LCK").c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_TRUE(lock_writer_byte(other));
+        const std::string name = "gleantor " + std::to_string(test.pid) + "\n";
+        ASSERT_EQ(write(other, name.data(), name.size()), static_cast<ssize_t>(name.size()));
+        pc::LockHolder holder;
+        std::string why;
+        EXPECT_EQ(pc::take_writer_lock(holder, why), pc::LockState::busy);
+        EXPECT_EQ(holder.program, test.program) << test.pid;
+        close(other);
+    }
     pc::forget_lock_file();
 }
 
