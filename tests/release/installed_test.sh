@@ -16,8 +16,9 @@ source "$(dirname "$0")/../checks.sh"
 bin=$prefix/bin
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 
-as_written() {  # an installed gzipped manual and its source, but for their first lines
-    diff <(gzip -dc "$1" | sed 1d) <(sed 1d "$2") >"$work/diff" || { head -n 6 "$work/diff"; return 1; }
+as_written() {  # an installed gzipped manual and its source, but for their first lines and the examples' folder
+    diff <(gzip -dc "$1" | sed 1d | sed "s|$prefix/share/doc/vornex/examples|/usr/share/doc/vornex/examples|") \
+        <(sed 1d "$2") >"$work/diff" || { head -n 6 "$work/diff"; return 1; }
 }
 
 versions=

@@ -136,7 +136,8 @@ run_fresh "sh -c 'echo \$\$ >$work/pid; exec $bin/vornex-view $menu'"
 wait_for "-- More --"
 kill -TSTP "$(cat "$work/pid")"
 check "SIGTSTP at a pause: stopped" poll stopped "$(cat "$work/pid")"
-run "stty -a >$work/stty; fg >/dev/null; echo \$? >$work/rc"
+# Renamed when whole, so that no check reads it half written.
+run "stty -a >$work/stty.new; mv $work/stty.new $work/stty; fg >/dev/null; echo \$? >$work/rc"
 check "SIGTSTP at a pause: echo and line mode back while stopped" \
     poll test -s "$work/stty"
 check "SIGTSTP at a pause: the shell's modes" \
