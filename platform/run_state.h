@@ -61,8 +61,9 @@ void drain_wake();
 // Runs the editor's save, once; nothing when none is set.
 void run_save_before_end();
 // Ends the process by `sig` as its handler would have: the child, the
-// temporary files and the terminal seen to first.
-[[noreturn]] void end_by_signal(int sig);
+// temporary files and the terminal seen to first, then `last_words`, when
+// given, with the terminal the shell's again.
+[[noreturn]] void end_by_signal(int sig, void (*last_words)() = nullptr);
 // q or Esc at the notice of a terminal too small ends the run the same way,
 // the editor's save first.
 [[noreturn]] void end_run_at_size_notice();

@@ -171,7 +171,8 @@ int end_program(int status) {
 
 void detail::end_run_without_input() {
     run_save_before_end();
-    if (const int sig = signal_held_for_save()) end_by_signal(sig);
+    // Outside the handler, what the save could not write is said before the signal ends the run.
+    if (const int sig = signal_held_for_save()) end_by_signal(sig, write_failure_lines);
     note_failure(run_state().terminal ? "the terminal is gone; the run ends" : "standard input has ended; the run ends");
     remove_temporary_files();
     std::exit(end_program(1));

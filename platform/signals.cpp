@@ -124,8 +124,13 @@ void drain_wake() {
     while (wake_pipe[0] >= 0 && read(wake_pipe[0], bytes, sizeof bytes) > 0) {}
 }
 
-void end_by_signal(int sig) {
-    end_now(sig);
+void end_by_signal(int sig, void (*last_words)()) {
+    end_running_child(sig);
+    remove_temporary_files();
+    terminal::restore_from_signal();
+    key_terminal::restore_from_signal();
+    if (last_words != nullptr) last_words();
+    raise_at_default(sig);
     _exit(128 + sig);  // only when the signal could not end the process
 }
 

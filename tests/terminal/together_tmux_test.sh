@@ -150,6 +150,34 @@ kill -KILL "$(on_u job)"
 on_u wait_for 'vx$'
 on_u keys reset Enter
 
+# A reader that stalls, as a vornex stopped in its run: the table's write and
+# the scan wait for it only so long, and so does a hangup's save.
+coproc holder { cd "$data" && exec "$bin/read-lock-holder"; }
+holder_pid=$holder_PID
+read -r reader <&"${holder[0]}"
+before=$(md5sum <"$data/VORNEX.DAT")
+headless "$bin/gleantor" --wait 1
+check "stalled reader: gleantor busy" same "$?" 75
+reading="VORNEX.DAT and VORNEX.CFG are being read by vornex, process $reader"
+check "stalled reader: gleantor names it" same "$(cat "$work/err")" "gleantor: $reading"
+rm -f "$work/rc_t"
+run_fresh "$bin/vornex-setup 2>$work/err_t; echo \$? >$work/rc_t"
+wait_for "2 - Configure Conferences"
+keys 2
+wait_for "F5=Edit Boxes"
+keys F2 Down
+check "stalled reader: the table's write fails" wait_for "Error writing: VORNEX.DAT  Changes are not saved!"
+keys F2
+wait_cell 2 5 "8 0 0 1"
+kill -HUP "$(job)"
+check "stalled reader: the hangup ends the run" same "$(rc_of t)" 129
+check "stalled reader: each record told as not saved" same "$(cat "$work/err_t")" \
+    "$(printf 'vornex-setup: %s; conference %s is not saved\n' "$reading" 0 "$reading" 1)"
+check "stalled reader: VORNEX.DAT untouched" same "$(md5sum <"$data/VORNEX.DAT")" "$before"
+exec {holder[1]}>&-
+wait "$holder_pid"
+keys reset Enter
+
 # A dropped session: the row being typed and the colours being painted are saved.
 run_fresh "$bin/vornex-setup; echo \$? >$work/rc_t"
 wait_for "2 - Configure Conferences"
