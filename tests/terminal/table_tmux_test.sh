@@ -58,4 +58,31 @@ check "typed description in its colour" same "$(grep -ac '@X09Amiga users unite 
 check "NetId typed and handed on" same "$(grep -ac 'AMINET   ' "$menu")" 2
 check "range of descriptions painted" same "$(grep -ac '@X09                             ' "$menu")" 4
 
+# Ctrl-Z in the table under sh, which mends no terminal modes itself: the shell
+# gets its modes and a visible cursor; fg draws the table whole and it goes on.
+tm kill-session -t t
+start_shell sh
+modes() { stty -F "$(tm display -p -t t '#{pane_tty}')" -a | grep -oE -- '-?icanon|-?echo\b' | tr '\n' ' '; }
+shell_modes=$(modes)
+# The status is written by a shell of its own, which stops and goes on with the setup.
+run_fresh "cd $work/c/VORNEX && sh -c '$bin/vornex-setup; echo \$? >$work/rc'"
+wait_for "2 - Configure Conferences"
+keys 2
+wait_for "ESC=Quit & Save"
+keys C-z
+check "stopped in the table" wait_for "Stopped"
+check "stopped: the shell's modes" same "$(modes)" "$shell_modes"
+check "stopped: the cursor shown" same "$(tm display -p -t t '#{cursor_flag}')" 1
+run "fg"
+check "continued: the table drawn whole" eventually row_has 13 "└─────┴"
+check "continued: its first row" eventually row_has 1 "│MAIN BOARD   │"
+keys Down
+check "continued: keys move the cursor" wait_cell 2 1 "1 7 1 →"
+keys Escape
+wait_for "2 - Configure Conferences"
+keys 4
+wait_for "VORNEX is now set up!"
+check "setup exit status after a stop" same "$(wait_rc)" 0
+check "the shell's modes after the end" same "$(modes)" "$shell_modes"
+
 report
