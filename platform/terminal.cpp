@@ -80,6 +80,7 @@ TerminalState state;
 // Lock-free, so a signal handler may use them; seen in order across threads.
 std::atomic<int> resized{0};           // the size changed since the last frame
 std::atomic<int> ending{0};            // a signal handler has given the terminal back
+std::atomic<int> stopping{0};          // given back for a stop, until the run goes on
 std::atomic<pid_t> drawing_thread{0};  // the thread drawing a frame, 0 for none
 
 // PC colour number to the ANSI colour number of the same colour.
@@ -440,6 +441,8 @@ void on_stop(int sig) {
     const int saved_errno = errno;
     // With a child in view the shell's modes are on already, and the child keeps its screen.
     const bool drawn = state.open && !state.suspended && !ending;
+    // No frame starts after the shell's look is sent, so none lands on the shell's screen.
+    if (drawn) stopping = 1;
     if (drawn) give_back_from_signal();
     detail::raise_at_default(sig);
     // Continued.
@@ -454,6 +457,7 @@ void on_stop(int sig) {
         state.mouse_on = false;
         resized = 1;
     }
+    stopping = 0;
     errno = saved_errno;
 }
 
@@ -502,7 +506,7 @@ void show() {
     if (!state.open || state.suspended) return;
     // Announced before the check, so that a handler either sees this frame or stops it.
     drawing_thread = gettid();
-    if (ending) {
+    if (ending || stopping) {
         drawing_thread = 0;
         return;
     }
