@@ -16,7 +16,9 @@ check "the file's name" same "$(basename "$package")" "vornex_${version}_$(field
 check "the package's name" same "$(field Package)" vornex
 check "a maintainer" has "$(field Maintainer)" "@"
 depends=$(field Depends)
-for library in libc6 libncursesw6 libtinfo6 libstdc++6; do
+# The presenter reads only the terminal's description, so under Debian's
+# --as-needed the programs need ncurses' libtinfo and not libncursesw.
+for library in libc6 libtinfo6 libstdc++6; do
     check "Depends names $library" has "$depends" "$library ("
 done
 
