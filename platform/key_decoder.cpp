@@ -6,13 +6,14 @@
 
 namespace pc {
 
-const std::array<TerminalSequence, 48> terminal_sequences = {{
+const std::array<TerminalSequence, 51> terminal_sequences = {{
     {"\x1bOP", Key::f1},    {"\x1b[11~", Key::f1},  {"\x1b[[A", Key::f1},
     {"\x1bOQ", Key::f2},    {"\x1b[12~", Key::f2},  {"\x1b[[B", Key::f2},
     {"\x1bOR", Key::f3},    {"\x1b[13~", Key::f3},  {"\x1b[[C", Key::f3},
     {"\x1bOS", Key::f4},    {"\x1b[14~", Key::f4},  {"\x1b[[D", Key::f4},
     {"\x1b[15~", Key::f5},  {"\x1b[[E", Key::f5},   {"\x1b[17~", Key::f6},
     {"\x1b[18~", Key::f7},  {"\x1b[19~", Key::f8},  {"\x1b[20~", Key::f9},
+    {"\x1b[21~", Key::f10}, {"\x1b[23~", Key::f11}, {"\x1b[24~", Key::f12},
     {"\x1b[H", Key::home},  {"\x1bOH", Key::home},  {"\x1b[1~", Key::home},  {"\x1b[7~", Key::home},
     {"\x1b[F", Key::end},   {"\x1bOF", Key::end},   {"\x1b[4~", Key::end},   {"\x1b[8~", Key::end},
     {"\x1b[A", Key::up},    {"\x1bOA", Key::up},
@@ -34,6 +35,7 @@ const std::array<KeypadCharacter, 5> keypad_characters = {{
 namespace {
 
 DecodedKey one(std::size_t consumed, std::uint8_t code) { return {consumed, {code, 0}, 1, {}}; }
+DecodedKey unnamed(std::size_t consumed) { return {consumed, {}, 0, {}, true}; }
 DecodedKey extended(std::size_t consumed, Key key) {
     return {consumed, {0, scan_code(key)}, 2, {}};
 }
@@ -95,7 +97,7 @@ DecodedKey decode_escape(std::string_view bytes, bool complete) {
             auto c = static_cast<unsigned char>(bytes[i]);
             if (c < 0x40 || c > 0x7E) continue;
             if (bytes.substr(0, 3) == "\x1b[<") return decode_mouse(bytes, i + 1);
-            return {i + 1, {}, 0, {}};
+            return unnamed(i + 1);
         }
         if (!complete) return {};
         return {bytes.size(), {}, 0, {}};
@@ -105,7 +107,7 @@ DecodedKey decode_escape(std::string_view bytes, bool complete) {
         // Alt with a key that has no PC code of its own is dropped, as a PC gives nothing.
         if (next >= 0x20 && next < 0x7f) {
             const std::uint8_t code = alt_code(next);
-            return code != 0 ? DecodedKey{2, {0, code}, 2, {}} : DecodedKey{2, {}, 0, {}};
+            return code != 0 ? DecodedKey{2, {0, code}, 2, {}} : unnamed(2);
         }
     }
     return one(1, esc_key);
@@ -116,7 +118,8 @@ DecodedKey decode_utf8(std::string_view bytes, bool complete) {
     std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
     if (bytes.size() < length) return complete ? DecodedKey{bytes.size(), {}, 0, {}} : DecodedKey{};
     std::string cp = utf8_to_cp437(bytes.substr(0, length));
-    if (length == 1 || cp.size() != 1 || cp[0] == '?') return {length, {}, 0, {}};
+    if (length == 1) return {length, {}, 0, {}};  // a stray byte of a character
+    if (cp.size() != 1 || cp[0] == '?') return unnamed(length);  // a letter the code page lacks
     return one(length, static_cast<std::uint8_t>(cp[0]));
 }
 

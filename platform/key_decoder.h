@@ -17,7 +17,7 @@ struct TerminalSequence {
 };
 
 // xterm, VT220, rxvt, Linux console and tmux.
-extern const std::array<TerminalSequence, 48> terminal_sequences;
+extern const std::array<TerminalSequence, 51> terminal_sequences;
 
 // Keypad keys in application mode that are ordinary characters on a PC.
 struct KeypadCharacter {
@@ -31,6 +31,9 @@ struct DecodedKey {
     std::array<std::uint8_t, 2> codes{};
     std::size_t count = 0;         // PC bytes produced: 0 (ignored input), 1 or 2
     std::optional<MouseEvent> mouse;  // with 0 and Key::mouse
+    // With count 0: a whole key the PC has no code for (Ctrl-Up, Alt-;), not
+    // a mouse report or a sequence cut short; a pager still takes it for a key.
+    bool unnamed = false;
 };
 
 // A mouse report in xterm's SGR form, ESC [ < button ; column ; row M: a

@@ -85,8 +85,9 @@ int first_byte() {
     }
 }
 
-// False when the input has ended before a key came.
-bool decode_more() {
+// False when the input has ended before a key came. With `unnamed_keys`, a
+// key the PC has no code for counts, as 0 alone.
+bool decode_more(bool unnamed_keys = false) {
     while (pending.empty()) {
         if (raw.empty()) {
             const int byte = first_byte();
@@ -108,6 +109,7 @@ bool decode_more() {
             key = decode_key(raw, false);
         }
         raw.erase(0, key.consumed);
+        if (key.unnamed && unnamed_keys) pending.push_back(0);
         // A click under --no-mouse, sent by a terminal still in another program's mouse mode, is dropped.
         if (key.mouse && !terminal::mouse_reported()) continue;
         for (std::size_t i = 0; i < key.count; ++i) pending.push_back(key.codes[i]);
@@ -157,7 +159,7 @@ bool key_ready(int timeout_ms) {
 }
 
 int read_one_key() {
-    if (!decode_more()) return -1;
+    if (!decode_more(true)) return -1;
     const int key = pending.front();
     detail::drop_typed_keys();
     return key;

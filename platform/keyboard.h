@@ -21,7 +21,7 @@ bool key_ready(int timeout_ms);
 int read_key_echo();
 // One key read as read_key reads it, for a program that shows no screen and
 // asks for a key now and then (a pager's pause): its first byte, 0 for an
-// extended key, with the rest of it and of the keys typed with it forgotten;
+// extended key or one the PC has no code for (Ctrl-Up), with the rest of it and of the keys typed with it forgotten;
 // -1 when the input has ended.
 int read_one_key();
 

@@ -7,6 +7,7 @@ namespace pc {
 // The keys that come as a 0 byte and then their PC scan code, named by it.
 enum class Key : std::uint8_t {
     f1 = 59, f2 = 60, f3 = 61, f4 = 62, f5 = 63, f6 = 64, f7 = 65, f8 = 66, f9 = 67,
+    f10 = 68, f11 = 133, f12 = 134,
     home = 71, up = 72, pgup = 73, left = 75, right = 77, end = 79, down = 80, pgdn = 81,
     insert = 82, del = 83,
     // Not a PC key: a mouse event came, which mouse_event() tells.

@@ -231,7 +231,8 @@ TEST(KeyDecoder, TerminalSequencesBecomePcKeys) {
         {"\x1b[H", {0, 71}}, {"\x1b[1~", {0, 71}}, {"\x1b[A", {0, 72}}, {"\x1bOA", {0, 72}},
         {"\x1b[5~", {0, 73}}, {"\x1b[D", {0, 75}}, {"\x1b[C", {0, 77}}, {"\x1b[F", {0, 79}},
         {"\x1b[4~", {0, 79}}, {"\x1b[B", {0, 80}}, {"\x1b[6~", {0, 81}}, {"\x1b[2~", {0, 82}},
-        {"\x1b[3~", {0, 83}}, {"\x1b[20~", {0, 67}}, {"\x1b", {27}}, {"\x1b[99~", {}}, {"\xc3\xa9", {0x82}},
+        {"\x1b[3~", {0, 83}}, {"\x1b[20~", {0, 67}},
+        {"\x1b[21~", {0, 68}}, {"\x1b[23~", {0, 133}}, {"\x1b[24~", {0, 134}}, {"\x1b", {27}}, {"\x1b[99~", {}}, {"\xc3\xa9", {0x82}},
         // The Linux console's F1-F5.
         {"\x1b[[A", {0, 59}}, {"\x1b[[B", {0, 60}}, {"\x1b[[C", {0, 61}}, {"\x1b[[D", {0, 62}}, {"\x1b[[E", {0, 63}},
         // The keypad in application mode: 7 8 9 / 4 6 / 1 2 3 / 0 . and Enter, + - * /.
@@ -279,6 +280,25 @@ TEST(KeyDecoder, MouseReportsInSgrForm) {
     // A report cut short waits for the rest, and a key after it is its own.
     EXPECT_EQ(pc::decode_key("\x1b[<0;10", false).consumed, 0u);
     EXPECT_EQ(pc::decode_key("\x1b[<64;1;1Mq", false).consumed, 10u);
+}
+
+// Whole keys without a PC code are told apart from what is no key at all, so
+// that a pager can take any key.
+TEST(KeyDecoder, KeysWithoutAPcCode) {
+    const struct {
+        std::string bytes;
+        bool unnamed;
+    } cases[] = {
+        {"\x1b[1;5A", true}, {"\x1b[99~", true}, {"\x1b;", true}, {"\xe2\x82\xac", true},
+        {"\x1b[<0;10;5m", false},  // a mouse release
+        {"\x1b[1", false},         // cut short
+        {"\x1b[A", false}, {"a", false},
+    };
+    for (const auto& test : cases) {
+        const auto key = pc::decode_key(test.bytes, true);
+        EXPECT_EQ(key.consumed, test.bytes.size()) << testing::PrintToString(test.bytes);
+        EXPECT_EQ(key.unnamed, test.unnamed) << testing::PrintToString(test.bytes);
+    }
 }
 
 TEST(KeyDecoder, WaitsForTheRestOfASequence) {

@@ -362,8 +362,9 @@ TEST(PauseKeys, AnEscapeSequenceIsOneKeyAndEscAloneStops) {
         {"Up, application mode", "\x1bOAq", Answer::go_on, "q"},
         {"F5", "\x1b[15~q", Answer::go_on, "q"},
         {"Alt-x", "\x1bxq", Answer::go_on, "q"},
-        // The keyboard drops a sequence that no key of the PC sends; the next key answers.
-        {"Ctrl-Up, then q", "\x1b[1;5Aq", Answer::stop, ""},
+        {"F12", "\x1b[24~q", Answer::go_on, "q"},
+        // A key that no key of the PC sends is a key all the same.
+        {"Ctrl-Up", "\x1b[1;5Aq", Answer::go_on, "q"},
         {"input ended", "", Answer::go_on, ""},
     };
     // Without a terminal the keyboard reads standard input.
