@@ -44,6 +44,14 @@ check "a name on standard input found in the current folder" \
     has "$(cd "$work" && printf '%%HERE.MSG\r\n' | "$bin/vornex-view" - 2>&1)" "from the folder"
 check "standard input as a page" same "$("$bin/vornex-view" --html - <"$work/c/PCB/GEN/CNFN" | sed 1,/'<\/style>'/d)" \
     "$(sed 1,/'<\/style>'/d <<<"$page")"
+# Standard input that cannot be read writes no page at all, as a file that cannot be opened.
+for way in "<&- Bad file descriptor" "<$work is a folder"; do
+    read -r from why <<<"$way"
+    eval "\"\$bin/vornex-view\" --html - $from >\"\$work/out\" 2>\"\$work/err\""
+    check "standard input $from: status" test $? -eq 1
+    check "standard input $from: no page" test ! -s "$work/out"
+    check "standard input $from: why" same "$(cat "$work/err")" "vornex-view: cannot read standard input: $why"
+done
 
 rm "$work/c/PCB/GEN/CNFNTOP"
 "$bin/vornex-view" "$work/c/PCB/GEN/CNFN" >/dev/null 2>"$work/err"

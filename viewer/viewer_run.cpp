@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -190,13 +191,34 @@ int show(const ViewOptions& options, ByteSource& source) {
     return answer == Answer::interrupt ? 128 + SIGINT : status;
 }
 
+// Standard input, its first block read already, so that input that cannot
+// be read writes nothing at all, as a file that cannot be opened does.
+int show_standard_input(const ViewOptions& options) {
+    const auto refused = [](const std::string& why) {
+        std::fprintf(stderr, "vornex-view: cannot read standard input: %s\n", why.c_str());
+        return 1;
+    };
+    if (const std::string why = pc::standard_input_unreadable(); !why.empty()) return refused(why);
+    std::string first(64 * 1024, '\0');
+    const pc::ReadResult got = pc::read_standard_input(first.data(), first.size());
+    if (got.failed()) return refused(std::strerror(got.error));
+    first.resize(got.num_bytes);
+    std::string_view unread = first;
+    ByteSource source{[&unread](char* buffer, std::size_t n) {
+                          if (unread.empty()) return pc::read_standard_input(buffer, n);
+                          const std::size_t take = std::min(n, unread.size());
+                          std::copy_n(unread.data(), take, buffer);
+                          unread.remove_prefix(take);
+                          return pc::ReadResult{take, 0};
+                      },
+                      {}, 0};
+    return show(options, source);
+}
+
 }  // namespace
 
 int view_main(const ViewOptions& options) {
-    if (options.file == standard_input) {
-        ByteSource source{[](char* buffer, std::size_t n) { return pc::read_standard_input(buffer, n); }, {}, 0};
-        return show(options, source);
-    }
+    if (options.file == standard_input) return show_standard_input(options);
     pc::DosFile file;
     std::size_t size = 0;
     if (!open_shown_file(options.file, file, size)) return 1;
