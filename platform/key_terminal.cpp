@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 
@@ -22,6 +23,9 @@ struct KeyTerminal {
 };
 
 KeyTerminal state;
+// Drawn again by the stop handler on going on, so a fixed buffer set while not raw.
+char redrawn[256];
+std::size_t redrawn_size = 0;
 std::atomic<bool> is_raw{false};  // read by the handlers
 static_assert(std::atomic<bool>::is_always_lock_free);
 
@@ -63,7 +67,10 @@ void on_stop(int sig) {
     sigaddset(&only, sig);
     sigprocmask(SIG_BLOCK, &only, nullptr);
     handle_stops();
-    if (was_raw && in_foreground()) tcsetattr(state.fd, TCSANOW, &state.raw_modes);
+    if (was_raw && in_foreground()) {
+        tcsetattr(state.fd, TCSANOW, &state.raw_modes);
+        (void)!write(state.fd, redrawn, redrawn_size);
+    }
     errno = saved_errno;
 }
 
@@ -89,8 +96,10 @@ bool open() {
     return true;
 }
 
-bool raw() {
+bool raw(std::string_view shown) {
     if (state.fd < 0) return false;
+    redrawn_size = std::min(shown.size(), sizeof redrawn);
+    std::copy_n(shown.data(), redrawn_size, redrawn);
     detail::drop_typed_keys();
     is_raw = true;
     if (tcsetattr(state.fd, TCSAFLUSH, &state.raw_modes) == 0) return true;

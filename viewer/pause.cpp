@@ -16,9 +16,8 @@ constexpr int ctrl_c = 3;
 constexpr const char* save_cursor = "\x1b" "7";
 constexpr const char* restore_and_erase = "\x1b" "8\x1b[0m\x1b[K";
 
-void show_prompt(const std::string& prompt) {
-    std::fputs(save_cursor, stdout);
-    std::fputs(prompt.c_str(), stdout);
+void show_prompt(const std::string& shown) {
+    std::fputs(shown.c_str(), stdout);
     std::fflush(stdout);
 }
 
@@ -40,8 +39,10 @@ bool guard_terminal() { return pc::key_terminal::open(); }
 // typed as soon as it shows is the answer.
 Answer pause_for_key(const std::string& prompt) {
     if (!pc::key_terminal::open()) return Answer::go_on;
-    const bool is_raw = pc::key_terminal::raw();
-    show_prompt(prompt);
+    // Drawn again where the cursor is after a stop and fg, and wiped from there.
+    const std::string shown = save_cursor + prompt;
+    const bool is_raw = pc::key_terminal::raw(shown);
+    show_prompt(shown);
     const Answer answer = is_raw ? read_answer() : Answer::go_on;
     // Whatever else was typed must not answer the next pause.
     pc::key_terminal::cooked();

@@ -143,6 +143,9 @@ check "SIGTSTP at a pause: echo and line mode back while stopped" \
 check "SIGTSTP at a pause: the shell's modes" \
     same "$(grep -o -w -e '-\?echo' -e '-\?icanon' "$work/stty" | sort | tr '\n' ' ')" "echo icanon "
 check "after fg: the pause's modes again" poll raw_again
+# The shell wrote below the prompt meanwhile: it shows again under the shell's lines.
+prompt_last() { [[ "$(screen | grep -v '^$' | tail -1)" == "-- More --"* ]]; }
+check "after fg: the prompt again" poll prompt_last
 keys q
 check "after fg: q stops" same "$(wait_rc)" 0
 
