@@ -366,10 +366,12 @@ bool write_document() {
 }  // namespace
 
 bool write_menu(const MenuRoad& way) {
+    // The road is the caller's, and ends with the call, even one that throws.
+    struct Forget {
+        ~Forget() { road = nullptr; }
+    } forget;
     road = &way;
-    const bool written = write_document();
-    road = nullptr;  // the road is the caller's, and ends with the call
-    return written;
+    return write_document();
 }
 
 bool mkcnfn() {

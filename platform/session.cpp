@@ -178,6 +178,13 @@ void detail::end_run_without_input() {
     std::exit(end_program(1));
 }
 
+void end_run_out_of_memory() {
+    detail::run_save_before_end();
+    note_failure("not enough memory to go on; the run ends");
+    detail::remove_temporary_files();
+    std::exit(end_program(1));
+}
+
 void detail::end_run_at_size_notice() {
     // The table's current record is written first, as on a hangup.
     run_save_before_end();

@@ -24,6 +24,9 @@ void write_output_only_on_failure();
 // Restores the terminal, writes the noted failures to standard error and
 // checks standard output; returns the exit status to use.
 int end_program(int status);
+// Memory ran out where nothing could give it back: the open editor's work is
+// saved as on a hangup, a line goes to standard error, and the run ends with 1.
+[[noreturn]] void end_run_out_of_memory();
 // Whether the run has a terminal to show the screen and take keys.
 bool has_terminal();
 // Why the run has no terminal; `none` when it has one.

@@ -1,5 +1,6 @@
 #include <cstring>
 #include <iterator>
+#include <new>
 #include <string_view>
 
 #include "colour.h"
@@ -9,6 +10,7 @@
 #include "dos_file.h"
 #include "hangup_save.h"
 #include "keyboard.h"
+#include "session.h"
 #include "setup.h"
 #include "setup_state.h"
 #include "speaker.h"
@@ -193,8 +195,13 @@ void paintbox() {
     box_pos(col);
     int k = 0;
     do {
-        k = pc::read_key();
-        if (k == 0) act_on(pc::extended_key(pc::read_key()), col, colour);
+        // Caught here, where the colours being edited can still be saved.
+        try {
+            k = pc::read_key();
+            if (k == 0) act_on(pc::extended_key(pc::read_key()), col, colour);
+        } catch (const std::bad_alloc&) {
+            pc::end_run_out_of_memory();
+        }
         showboxes();
         box_pos(col);
     } while (k != pc::esc_key);

@@ -1,10 +1,12 @@
 #include <algorithm>
 #include <iterator>
+#include <new>
 
 #include "conference_table.h"
 #include "console.h"
 #include "hangup_save.h"
 #include "keyboard.h"
+#include "session.h"
 #include "setup.h"
 #include "setup_state.h"
 #include "speaker.h"
@@ -208,7 +210,12 @@ void configure() {
         getconfinfo(t.page, t.row);
     }
     do {
-        handle_key(t);
+        // Caught here, where the record being edited can still be saved.
+        try {
+            handle_key(t);
+        } catch (const std::bad_alloc&) {
+            pc::end_run_out_of_memory();
+        }
         if (has_record(t)) {
             colline(t.row);
             go_to(t.col, t.row);

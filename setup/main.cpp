@@ -1,3 +1,4 @@
+#include <new>
 #include <string>
 
 #include "command_line.h"
@@ -41,5 +42,9 @@ int main(int argc, char** argv) {
         pc::note_failure(no_terminal_message(pc::why_no_terminal(), pc::terminal_type()));
         return pc::end_program(1);
     }
-    return pc::end_program(vx::setup::setup_main());
+    try {
+        return pc::end_program(vx::setup::setup_main());
+    } catch (const std::bad_alloc&) {
+        pc::end_run_out_of_memory();
+    }
 }

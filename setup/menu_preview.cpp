@@ -1,5 +1,6 @@
 // F8 on the table: the menu as callers will see it, before anything is saved.
 #include <algorithm>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "keyboard.h"
 #include "screen_pages.h"
 #include "setup_state.h"
+#include "speaker.h"
 
 namespace vx::setup {
 
@@ -77,23 +79,44 @@ std::size_t moved(std::size_t index, std::size_t count, bool& done) {
     }
 }
 
-}  // namespace
-
-void preview_menu(std::int32_t current) {
+void show_screens(std::int32_t current) {
     const std::vector<view::ShownScreen> screens = view::shown_screens(menu_as_it_stands(current), pc::clock_now());
     if (screens.empty()) return;
-    const pc::Screen kept = pc::pc_screen();
     pc::setcursortype(pc::CursorShape::hidden);
     std::size_t index = 0;
     for (bool done = false; !done;) {
         draw(screens[index], index, screens.size());
         index = moved(index, screens.size(), done);
     }
-    // Back to the table exactly as it was left.
+}
+
+// Back to the table exactly as it was left.
+void back_to(const pc::Screen& kept) {
     pc::puttext(kept.cells);
     pc::textattr(kept.attr);
     pc::gotoxy(kept.col, kept.row);
     pc::setcursortype(kept.cursor);
+}
+
+}  // namespace
+
+void preview_menu(std::int32_t current) {
+    const pc::Screen kept = pc::pc_screen();
+    try {
+        show_screens(current);
+    } catch (const std::bad_alloc&) {
+        // What the preview took is given back by now; the table and its
+        // unsaved record are as they were, and the sysop is told why nothing showed.
+        back_to(kept);
+        pc::gotoxy(1, 21);
+        color(white, red);
+        pc::cputs(" Not enough memory to preview the menu  Nothing is lost. ");
+        color(light_grey, black);
+        pc::clreol();
+        pc::sound_tone(200, 100);
+        return;
+    }
+    back_to(kept);
 }
 
 }  // namespace vx::setup

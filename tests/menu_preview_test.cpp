@@ -1,4 +1,7 @@
 #include <array>
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -11,8 +14,36 @@
 #include "test_bench.h"
 #include "test_support.h"
 
+// A heap that can be told to refuse every block over a size, as one does
+// that has little left: the whole binary allocates through it.
+namespace {
+std::atomic<std::size_t> largest_block_given{SIZE_MAX};
+
+void* allocate(std::size_t n) noexcept {
+    if (n > largest_block_given.load(std::memory_order_relaxed)) return nullptr;
+    return std::malloc(n == 0 ? 1 : n);
+}
+// Out of line, so that the compiler does not pair a new it sees with a free.
+[[gnu::noinline]] void release(void* p) noexcept { std::free(p); }
+}  // namespace
+
+void* operator new(std::size_t n) {
+    if (void* p = allocate(n)) return p;
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return allocate(n); }
+void operator delete(void* p) noexcept { release(p); }
+void operator delete(void* p, std::size_t) noexcept { release(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
+
 namespace vx::test {
 namespace {
+
+// Refuses blocks over `bytes` for as long as it lives.
+struct ScarceMemory {
+    explicit ScarceMemory(std::size_t bytes) { largest_block_given = bytes; }
+    ~ScarceMemory() { largest_block_given = SIZE_MAX; }
+};
 
 const pc::DateTime when = {2026, 3, 5, 9, 7, 3};
 
@@ -87,7 +118,7 @@ protected:
         bench = &pc::start_test();
         bench->clock = when;
     }
-    void run(int records) {
+    void run(int records, const std::string& top_file = "") {
         std::string bytes;
         for (int n = 0; n < records; ++n) bytes += bytes_of(conference(n));
         write_bytes(dir / "VORNEX.DAT", bytes);
@@ -97,6 +128,7 @@ protected:
         set_text(setup::state.config.BBSName, "PREVIEW BBS");
         set_text(setup::state.config.CNFNLoc, "C:\\CNFN");
         set_text(setup::state.config.PageSep, "@MORE@@CLS@");
+        set_text(setup::state.config.TopFile, top_file.c_str());
         setup::configconf();
     }
     // The screen when the `nth` press (from 0) of the key named `key` was
@@ -178,6 +210,56 @@ TEST_F(MenuPreviewTest, AnEmptyFileShowsTheBoxesAlone) {
     const pc::Screen& last = screen_at("Esc");
     EXPECT_EQ(row_of(last, 2).substr(0, 30), pc::utf8_to_cp437("                   ┌──────────"));
     EXPECT_EQ(row_of(bench->reads.back().screen, 22), pc::utf8_to_cp437("│Conf#│Name         │Description                  │NetId    │Blts │Dirs │Doors│"));
+}
+
+// A top file of nothing but pauses: a screen for each.
+void write_pauses(const fs::path& path, std::size_t count) {
+    std::string pauses;
+    for (std::size_t n = 0; n < count; ++n) pauses += "@MORE@\r\n";
+    write_bytes(path, pauses);
+}
+
+TEST_F(MenuPreviewTest, ATopFileOfPausesStopsAtTheLastScreenKeptWithANote) {
+    write_pauses(dir / "TOP", view::most_shown_screens + 100);
+    bench->press("F8 End Esc Esc");
+    run(3, "C:\\TOP");
+    const pc::Screen& last = screen_at("Esc");
+    EXPECT_EQ(row_of(last, 25).substr(0, 35), "  Menu preview: screen " + std::to_string(view::most_shown_screens) + " of " +
+                                                  std::to_string(view::most_shown_screens));
+    const std::string note = "(the preview stops here, at screen " + std::to_string(view::most_shown_screens) + ")";
+    int found = 0;
+    for (int row = 1; row <= 24; ++row)
+        if (row_of(last, row) == note) found = row;
+    ASSERT_NE(found, 0) << "the note ends the last screen";
+    EXPECT_EQ(pc::cell_at(last, 1, found).attr, view::note_attribute);
+    for (int row = 1; row <= 24; ++row) EXPECT_EQ(row_of(last, row), row == found ? note : "") << "no pause prompt, row " << row;
+}
+
+TEST_F(MenuPreviewTest, MemoryThatRunsOutGivesTheTableBackWithItsEditKept) {
+    bench->press("F2 Right Right Enter");
+    bench->type("Fresh words");
+    bench->press("Enter F8 Esc");
+    bench->reads.reserve(64);  // the bench's own record of the run asks for no block
+    write_pauses(dir / "TOP", 40);
+    {
+        // Room for a file's buffer and the menu's text, none for forty screens.
+        const ScarceMemory scarce(100000);
+        run(25, "C:\\TOP");
+    }
+    const pc::Screen& table = screen_at("F8");
+    const pc::Screen& after = screen_at("Esc");
+    EXPECT_EQ(row_of(after, 21), " Not enough memory to preview the menu  Nothing is lost.");
+    EXPECT_EQ(pc::cell_at(after, 2, 21).attr, 0x4F);
+    for (int row = 1; row <= pc::screen_rows; ++row) {
+        if (row != 21) EXPECT_EQ(row_of(after, row), row_of(table, row)) << row;
+    }
+    EXPECT_EQ(after.cursor, table.cursor);
+    EXPECT_EQ(after.col, table.col);
+    EXPECT_EQ(after.row, table.row);
+    EXPECT_FALSE(bench->tones.empty());
+    // The edit was still in hand, and Esc saved it.
+    const ConfigData saved = record_from<ConfigData>(read_bytes(dir / "VORNEX.DAT"));
+    EXPECT_EQ(text_of(saved.Descript), "Fresh words");
 }
 
 }  // namespace

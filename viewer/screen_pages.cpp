@@ -1,6 +1,7 @@
 #include "screen_pages.h"
 
 #include <algorithm>
+#include <string>
 
 namespace vx::view {
 
@@ -30,13 +31,18 @@ void ScreenPages::new_line() {
     std::fill(cells.end() - pc::screen_cols, cells.end(), Cell{});
 }
 
-void ScreenPages::keep(bool paused) {
-    if (!drawn_) return;
+void ScreenPages::keep(bool paused, bool at_end) {
+    if (!drawn_ || full()) return;
+    if (!at_end && screens.size() + 1 == most_shown_screens) {
+        end_with_note("(the preview stops here, at screen " + std::to_string(most_shown_screens) + ")");
+        paused = false;
+    }
     screens.push_back({screen_.cells, paused, screen_.col, screen_.row});
     drawn_ = false;
 }
 
 bool ScreenPages::take(const Row& row) {
+    if (full()) return false;
     switch (row.mark) {
         case Mark::row:
             for (const Cell& cell : row.cells) {
@@ -60,7 +66,7 @@ bool ScreenPages::take(const Row& row) {
     return true;
 }
 
-void ScreenPages::finish() { keep(false); }
+void ScreenPages::finish() { keep(false, true); }
 
 void ScreenPages::end_with_note(std::string_view text) {
     if (screen_.col != 1) new_line();

@@ -16,8 +16,14 @@ struct ShownScreen {
     int col = 1, row = 1; // the cursor then
 };
 
+// Screens kept at most: each holds a whole PC screen, and a file of pauses
+// alone would otherwise make one per line. A menu of every conference a BBS
+// can hold needs about 3,125.
+inline constexpr std::size_t most_shown_screens = 8192;
+
 // The screens in order. A screen on which nothing was drawn since the last
 // one is none; rows past the bottom scroll the top off, as on the terminal.
+// The last screen kept ends with a dim note when more would have followed.
 class ScreenPages final : public RowSink {
 public:
     bool take(const Row& row) override;
@@ -28,8 +34,9 @@ public:
     std::vector<ShownScreen> screens;
 
 private:
-    void keep(bool paused);
+    void keep(bool paused, bool at_end = false);
     void new_line();
+    bool full() const { return screens.size() >= most_shown_screens; }
     pc::Screen screen_;
     bool drawn_ = false;  // since the last screen kept
 };
