@@ -251,7 +251,9 @@ TEST_F(MenuPreviewTest, MemoryThatRunsOutGivesTheTableBackWithItsEditKept) {
     EXPECT_EQ(row_of(after, 21), " Not enough memory to preview the menu  Nothing is lost.");
     EXPECT_EQ(pc::cell_at(after, 2, 21).attr, 0x4F);
     for (int row = 1; row <= pc::screen_rows; ++row) {
-        if (row != 21) EXPECT_EQ(row_of(after, row), row_of(table, row)) << row;
+        if (row != 21) {
+            EXPECT_EQ(row_of(after, row), row_of(table, row)) << row;
+        }
     }
     EXPECT_EQ(after.cursor, table.cursor);
     EXPECT_EQ(after.col, table.col);
