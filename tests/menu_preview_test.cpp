@@ -264,5 +264,24 @@ TEST_F(MenuPreviewTest, MemoryThatRunsOutGivesTheTableBackWithItsEditKept) {
     EXPECT_EQ(text_of(saved.Descript), "Fresh words");
 }
 
+// Memory that runs out anywhere else in the table ends the run, but only once
+// the record being edited is written, as on a hangup.
+TEST_F(MenuPreviewTest, MemoryThatRunsOutInTheTableSavesTheRecordAndEndsWith1) {
+    bench->press("F2 Right Right Enter");
+    bench->type("Fresh words");
+    bench->press("Enter Right Esc");
+    // The bench's record of the reads is full at the second byte of Right, and
+    // growing it asks for a block the heap refuses.
+    bench->reads.reserve(20);
+    EXPECT_EXIT(
+        {
+            const ScarceMemory scarce(100000);
+            run(25);
+        },
+        ::testing::ExitedWithCode(1), "");
+    const ConfigData saved = record_from<ConfigData>(read_bytes(dir / "VORNEX.DAT"));
+    EXPECT_EQ(text_of(saved.Descript), "Fresh words");
+}
+
 }  // namespace
 }  // namespace vx::test
