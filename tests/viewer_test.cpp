@@ -128,6 +128,7 @@ TEST_F(DisplayFileLines, NamesThatShowNoFileLeaveADimNoteThatSaysWhy) {
         {"C:\\GEN\\LOOP", "C:\\GEN\\LOOP: too many levels of symbolic links", "C:\\GEN\\LOOP: too many levels of symbolic links"},
         {"C:\\NOFOLDER\\X", "C:\\NOFOLDER\\X: no folder NOFOLDER in " + dir.string(), "C:\\NOFOLDER\\X: not found"},
         {"Q:\\UNMAPPED\\X", unmapped, "Q:\\UNMAPPED\\X: not found"},
+        {"", "\"%\" without a file name", "\"%\" without a file name"},
     };
     for (const auto& c : cases) {
         const std::string input = "%" + c.name + "\r\nX";
@@ -214,7 +215,7 @@ TEST_F(DisplayFileLines, ARunShowsNoMoreThanOneFileMayHold) {
         std::string shown;
     } cases[] = {
         {7, "hello\n"},
-        {6, "(C:\\HELLO: not shown, 64 MiB shown in all)\n"},
+        {6, "(C:\\HELLO: not shown, would pass the 64 MiB a run shows)\n"},
     };
     for (const auto& c : cases) {
         // Taken in whole, yet nothing of it shows after its Ctrl-Z; sparse, so it costs no disk.
@@ -224,6 +225,24 @@ TEST_F(DisplayFileLines, ARunShowsNoMoreThanOneFileMayHold) {
     }
 }
 
+// Standard input has no size to refuse it by: it is cut where the room ends,
+// and says so there, on a page that leaves the other notes out too.
+TEST_F(DisplayFileLines, StandardInputPastTheRoomIsCutWithANote) {
+    const std::string first = "%C:\\BIG\r\n";
+    write_bytes(dir / "BIG", "\x1a");
+    fs::resize_file(dir / "BIG", view::largest_display_file - first.size() - 8);
+    std::vector<std::string> reads{first, "hello\r\nworld\r\n"};
+    std::size_t next = 0;
+    view::ByteSource source{[&](char* buffer, std::size_t) {
+                                const std::string got = next < reads.size() ? reads[next++] : "";
+                                std::copy(got.begin(), got.end(), buffer);
+                                return pc::ReadResult{got.size(), 0};
+                            },
+                            {}, 0};
+    view::DocumentSink sink;
+    EXPECT_FALSE(view::interpret_stream(source, sink, when, view::Notes::left_out));
+    EXPECT_EQ(text_of(sink.doc), "hello\nw\n(the rest not shown, past the 64 MiB a run shows)\n");
+}
 
 TEST(AnsiLook, ColoursGlyphsAndResets) {
     const struct {

@@ -180,14 +180,17 @@ std::size_t interpret_line(Interpreter& in, std::string_view line, bool whole) {
 }
 
 // A dim note in place of a display file: `detail` for the sysop, `public_text` for a public page.
+void put_note(Interpreter& in, const std::string& text) {
+    if (in.column != 0) end_line(in);
+    put_text(in, "(" + text + ")", note_attribute);
+    end_line(in);
+}
+
 void note(Interpreter& in, const std::string& detail, const std::string& public_text) {
     in.taken += detail.size();
     in.sink.note(detail);
     if (in.notes == Notes::left_out) return;
-    const std::string& shown = in.notes == Notes::public_text ? public_text : detail;
-    if (in.column != 0) end_line(in);
-    put_text(in, "(" + shown + ")", note_attribute);
-    end_line(in);
+    put_note(in, in.notes == Notes::public_text ? public_text : detail);
 }
 
 void note(Interpreter& in, const std::string& text) { note(in, text, text); }
@@ -230,18 +233,22 @@ std::string identity(const std::string& host_path) {
 // The note of the first file that the run has no room left for.
 void note_full(Interpreter& in, const std::string& name, const std::string& why) {
     in.full = true;
-    note(in, name + ": not shown, " + why + " in all");
+    note(in, name + ": not shown, " + why);
 }
 
-std::string bytes_in_all() { return std::to_string(largest_display_file >> 20) + " MiB shown"; }
+std::string run_room() { return "the " + std::to_string(largest_display_file >> 20) + " MiB a run shows"; }
 
 // A "%" line: the display file it names, in its place.
 void include(Interpreter& in, std::string_view dos_name) {
     if (in.full) return;
     while (!dos_name.empty() && (dos_name.back() == ' ' || dos_name.back() == '\r')) dos_name.remove_suffix(1);
     const std::string name(dos_name);
-    if (++in.names > most_names) return note_full(in, name, std::to_string(most_names) + " \"%\" lines followed");
-    if (in.taken >= largest_display_file) return note_full(in, name, bytes_in_all());
+    // A bare "%" has no name to head its note.
+    const std::string label = name.empty() ? "\"%\"" : name;
+    if (++in.names > most_names)
+        return note_full(in, label, std::to_string(most_names) + " \"%\" lines followed in all");
+    if (in.taken >= largest_display_file) return note_full(in, label, "would pass " + run_room());
+    if (name.empty()) return note(in, "\"%\" without a file name");
     const auto host = pc::to_host_path(name);
     // Why a name finds no host file names host folders, which a public page keeps to itself.
     if (!host) return note(in, name + ": " + pc::unresolved_reason(name), name + ": not found");
@@ -257,7 +264,7 @@ void include(Interpreter& in, std::string_view dos_name) {
         pc::DosFile& file;
         ~Closer() { pc::dos_close(file); }
     } closer{file};
-    if (in.taken + size > largest_display_file) return note_full(in, name, bytes_in_all());
+    if (in.taken + size > largest_display_file) return note_full(in, name, "would pass " + run_room());
     ByteSource source = file_source(file, *host, size);
     in.taken += size;
     in.shown.push_back(id);
@@ -390,6 +397,10 @@ bool interpret_stream(ByteSource& source, RowSink& sink, const pc::DateTime& now
                    .attr = neutral_attribute, .shown = {}, .taken = source.known_size};
     if (!source.host_path.empty()) in.shown.push_back(identity(source.host_path));
     interpret_source(in, source);
+    // Standard input (or a file that grew) cut short says so where it stops, on
+    // a public page too: what is shown would pass for the whole. Standard error
+    // is told by the caller.
+    if (in.cut && !in.stopped) put_note(in, "the rest not shown, past " + run_room());
     if (in.width > 0) emit_row(in, false);
     return !in.cut;
 }
