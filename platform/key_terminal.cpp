@@ -29,30 +29,11 @@ std::size_t redrawn_size = 0;
 std::atomic<bool> is_raw{false};  // read by the handlers
 static_assert(std::atomic<bool>::is_always_lock_free);
 
-// The signals that stop a process by default, which a handler here lets
-// stop it with the shell's modes on the terminal.
-constexpr int stop_signals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
-
-bool in_foreground() {
-    const pid_t group = tcgetpgrp(state.fd);
-    return group >= 0 && group == getpgrp();
-}
+bool in_foreground() { return detail::in_foreground(state.fd); }
 
 void on_stop(int sig);
 
-void handle_stops() {
-    struct sigaction action {};
-    action.sa_handler = on_stop;
-    action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    for (const int stop : stop_signals) sigaddset(&action.sa_mask, stop);
-    for (const int stop : stop_signals) {
-        struct sigaction current {};
-        // One ignored from the start stays ignored.
-        if (sigaction(stop, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
-        sigaction(stop, &action, nullptr);
-    }
-}
+void handle_stops() { detail::catch_stops(on_stop); }
 
 // The process stops with the shell's modes and goes on with its own, once it
 // is in the foreground again; in the background its next read stops it anew.

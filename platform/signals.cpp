@@ -63,6 +63,24 @@ void on_resize(int) {
 
 }  // namespace
 
+void catch_stops(void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    for (const int stop : stop_signals) sigaddset(&action.sa_mask, stop);
+    for (const int stop : stop_signals) {
+        struct sigaction current {};
+        if (sigaction(stop, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) continue;
+        sigaction(stop, &action, nullptr);
+    }
+}
+
+bool in_foreground(int fd) {
+    const pid_t group = tcgetpgrp(fd);
+    return group >= 0 && group == getpgrp();
+}
+
 void raise_at_default(int sig) {
     struct sigaction fallback {};
     fallback.sa_handler = SIG_DFL;

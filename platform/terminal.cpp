@@ -335,11 +335,6 @@ void draw_cells() {
     send(out);
 }
 
-bool in_foreground(int fd) {
-    const pid_t group = tcgetpgrp(fd);
-    return group >= 0 && group == getpgrp();
-}
-
 // A batch program does not take a terminal that cannot show its screen.
 bool known_too_small(int fd) {
     winsize size{};
@@ -369,7 +364,7 @@ NoTerminal take_tty(bool batch) {
     state.fd = ::open("/dev/tty", O_RDWR | O_CLOEXEC);
     if (state.fd < 0) return NoTerminal::not_in_foreground;
     NoTerminal lack = NoTerminal::none;
-    if (!isatty(state.fd) || !in_foreground(state.fd) || tcgetattr(state.fd, &state.shell_modes) != 0)
+    if (!isatty(state.fd) || !detail::in_foreground(state.fd) || tcgetattr(state.fd, &state.shell_modes) != 0)
         lack = NoTerminal::not_in_foreground;
     else if (batch && known_too_small(state.fd))
         lack = NoTerminal::too_small;
@@ -415,27 +410,12 @@ void give_back_from_signal() {
     tcsetattr(state.fd, TCSANOW, &state.shell_modes);
 }
 
-// The signals that stop a process by default: it stops with the shell's
-// modes and look on the terminal, and goes on with its own and the screen
-// drawn whole again, once in the foreground; in the background its next read
-// stops it anew.
-constexpr int stop_signals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
-
+// A stop leaves the shell's modes and look on the terminal; the program goes
+// on with its own and the screen drawn whole again, once in the foreground;
+// in the background its next read stops it anew.
 void on_stop(int sig);
 
-void handle_stops() {
-    struct sigaction action {};
-    action.sa_handler = on_stop;
-    action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    for (const int stop : stop_signals) sigaddset(&action.sa_mask, stop);
-    for (const int stop : stop_signals) {
-        struct sigaction current {};
-        // One ignored from the start stays ignored; one the program handles is its own.
-        if (sigaction(stop, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) continue;
-        sigaction(stop, &action, nullptr);
-    }
-}
+void handle_stops() { detail::catch_stops(on_stop); }
 
 void on_stop(int sig) {
     const int saved_errno = errno;
@@ -451,7 +431,7 @@ void on_stop(int sig) {
     sigaddset(&only, sig);
     sigprocmask(SIG_BLOCK, &only, nullptr);
     handle_stops();
-    if (drawn && in_foreground(state.fd)) {
+    if (drawn && detail::in_foreground(state.fd)) {
         tcsetattr(state.fd, TCSANOW, &state.program_modes);
         // The next frame draws it all, as after a resize: the shell drew meanwhile.
         state.mouse_on = false;

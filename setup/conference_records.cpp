@@ -9,6 +9,7 @@
 #include "data_lock.h"
 #include "keyboard.h"
 #include "session.h"
+#include "setup.h"
 #include "setup_state.h"
 #include "speaker.h"
 
@@ -81,11 +82,7 @@ void report_lost_writes() {
     // the failure, whichever write met it.
     if (!state.write_lost) return;
     state.write_lost = false;
-    pc::gotoxy(1, 21);
-    color(white, red);
-    pc::cputs(" Error writing: VORNEX.DAT  Changes are not saved! ");
-    color(light_grey, black);
-    pc::clreol();
+    message_row(21, white, red, " Error writing: VORNEX.DAT  Changes are not saved! ");
     pc::sound_tone(200, 100);
 }
 

@@ -18,14 +18,6 @@ namespace {
 
 constexpr int poll_ms = 250;
 
-void message_row(int row, int fore, int back, const std::string& text) {
-    pc::gotoxy(1, row);
-    color(fore, back);
-    pc::cputs(shown_text(text));
-    color(light_grey, black);
-    pc::clreol();
-}
-
 // One key, an extended one as a whole; its first byte.
 int whole_key() {
     const int key = pc::read_key();

@@ -11,6 +11,7 @@
 #include "generator.h"
 #include "keyboard.h"
 #include "screen_pages.h"
+#include "setup.h"
 #include "setup_state.h"
 #include "speaker.h"
 
@@ -108,11 +109,7 @@ void preview_menu(std::int32_t current) {
         // What the preview took is given back by now; the table and its
         // unsaved record are as they were, and the sysop is told why nothing showed.
         back_to(kept);
-        pc::gotoxy(1, 21);
-        color(white, red);
-        pc::cputs(" Not enough memory to preview the menu  Nothing is lost. ");
-        color(light_grey, black);
-        pc::clreol();
+        message_row(21, white, red, " Not enough memory to preview the menu  Nothing is lost. ");
         pc::sound_tone(200, 100);
         return;
     }

@@ -34,6 +34,9 @@ void paintmany(int fg, int bg, int col1);
 // A stored text as the screen shows it, one cell a byte: a damaged file's
 // control bytes (below 32, and 127) show as blanks.
 std::string shown_text(std::string_view text);
+// A message from column 1 of `row` in its colours, shown as the table shows a
+// text, and the rest of the row cleared in light grey on black.
+void message_row(int row, int fore, int back, std::string_view text);
 
 // The writers' lock of the data files, for the form, the table and the box
 // editor: taken, or busy and the sysop waited for it (the settings are then

@@ -341,7 +341,21 @@ TEST(Console, FailureLinesSendNoControls) {
     }
 }
 
-using ChildTest = ScratchDir;
+struct ChildTest : ScratchDir {
+    // A program of its own, with the real handlers, running child-stub as
+    // `how`; its process id and the stub's, once the stub has started.
+    std::pair<pid_t, pid_t> program_with_stub(const char* how) {
+        setenv("VORNEX_CHILD_TEST", how, 1);
+        const pid_t program = fork();
+        if (program == 0) {
+            pc::detail::install_signal_handlers();
+            _exit(pc::run_program("child-stub"));
+        }
+        for (int tick = 0; tick < 200 && !fs::exists(dir / "child.pid"); ++tick)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return {program, std::stoi(read_bytes(dir / "child.pid"))};
+    }
+};
 
 TEST_F(ChildTest, ProgramsBesideThisOneRunByName) {
     pc::stop_test();
@@ -478,16 +492,8 @@ TEST_F(ChildTest, ChildOfAKilledParentEnds) {
     pc::stop_test();
     // The orphan comes to this process, to be waited for.
     ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
-    setenv("VORNEX_CHILD_TEST", "linger", 1);
-    const pid_t program = fork();
-    ASSERT_GE(program, 0);
-    if (program == 0) {
-        pc::detail::install_signal_handlers();
-        _exit(pc::run_program("child-stub"));
-    }
-    for (int tick = 0; tick < 200 && !fs::exists(dir / "child.pid"); ++tick)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const pid_t stub = std::stoi(read_bytes(dir / "child.pid"));
+    const auto [program, stub] = program_with_stub("linger");
+    ASSERT_GT(program, 0);
     kill(program, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(program, &status, 0), program);
@@ -510,16 +516,8 @@ TEST_F(ChildTest, EndingSignalReachesTheChild) {
     for (const auto& test : cases) {
         fs::remove(dir / "child.pid");
         fs::remove(dir / "child.ended");
-        setenv("VORNEX_CHILD_TEST", test.stub, 1);
-        const pid_t program = fork();
-        ASSERT_GE(program, 0);
-        if (program == 0) {
-            pc::detail::install_signal_handlers();
-            _exit(pc::run_program("child-stub"));
-        }
-        for (int tick = 0; tick < 200 && !fs::exists(dir / "child.pid"); ++tick)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        const pid_t stub = std::stoi(read_bytes(dir / "child.pid"));
+        const auto [program, stub] = program_with_stub(test.stub);
+        ASSERT_GT(program, 0);
         kill(program, SIGTERM);
         int status = 0;
         ASSERT_EQ(waitpid(program, &status, 0), program);
