@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "terminal.h"
@@ -24,7 +25,7 @@ struct RunState {
     std::string held_output;
     std::string program = "vornex";      // opens every standard-error line
     std::vector<std::string> failures;   // standard-error lines not written yet
-    std::vector<std::string> noted;      // every line noted, each said once
+    std::unordered_set<std::string> noted;  // every line noted, each said once
 };
 
 RunState& run_state();

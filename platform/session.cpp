@@ -62,15 +62,16 @@ std::size_t shown_character(std::string_view text) {
 // A line for standard error with every byte that is no text written as \xNN,
 // so that a name from the data cannot send a terminal a control sequence.
 std::string visible_text(std::string_view line) {
+    static constexpr char hex[] = "0123456789abcdef";
     std::string shown;
+    shown.reserve(line.size());
     while (!line.empty()) {
         const std::size_t length = shown_character(line);
         if (length > 0) {
             shown += line.substr(0, length);
         } else {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(line[0]));
-            shown += escaped;
+            const auto byte = static_cast<unsigned char>(line[0]);
+            shown += {'\\', 'x', hex[byte >> 4], hex[byte & 15]};
         }
         line.remove_prefix(std::max<std::size_t>(length, 1));
     }
@@ -139,8 +140,7 @@ void note_failure(std::string_view text) {
     auto& state = detail::run_state();
     std::string line = visible_text(state.program + ": " + std::string(text));
     // A file that fails to read and then to write for the same reason is one line.
-    if (std::find(state.noted.begin(), state.noted.end(), line) != state.noted.end()) return;
-    state.noted.push_back(line);
+    if (!state.noted.insert(line).second) return;
     if (const BenchCalls* bench = devices().bench)
         bench->standard_error(std::move(line));
     else
