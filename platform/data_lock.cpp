@@ -65,9 +65,10 @@ void share_new_lock_file(int fd, const std::string& host) {
 bool open_lock_file(std::string& why) {
     if (lock_file.fd >= 0) return true;
     lock_file.made_here = false;
-    const auto host = to_host_path(lock_name);
+    const HostPath found = host_path_of(lock_name);
+    const auto& host = found.host;
     if (!host) {
-        why = std::string(lock_name) + ": " + unresolved_reason(lock_name);
+        why = std::string(lock_name) + ": " + found.why;
         return false;
     }
     // Never a link nor anything but a plain file: the lock file is only ours.

@@ -29,6 +29,25 @@ constexpr std::size_t skip_block = 1 << 12;   // read ahead after a skip
 constexpr std::size_t write_block = 1 << 20;  // written out at once
 constexpr char ctrl_z = 0x1A;
 
+// Bytes read ahead, from file offset `start`. The room is never cleared
+// first: each read fills the bytes it keeps, and only those count.
+struct ReadAhead {
+    std::unique_ptr<char[]> room;
+    std::size_t room_size = 0;
+    std::size_t size = 0;
+    std::uint64_t start = 0;
+
+    char* data() { return room.get(); }
+    // Room for `n` bytes, holding none yet.
+    void make_room(std::size_t n) {
+        if (n > room_size) {
+            room = std::make_unique_for_overwrite<char[]>(n);
+            room_size = n;
+        }
+        size = 0;
+    }
+};
+
 // What the program holds of one open descriptor beyond the kernel's view.
 struct OpenFile {
     int fd = -1;
@@ -38,8 +57,8 @@ struct OpenFile {
     bool writable = false;
     bool replacing = false;
     detail::Replacement replacement;
-    std::vector<char> in;  // bytes read ahead, from file offset in_start
-    std::uint64_t in_start = 0;
+    ReadAhead in;
+    std::uint64_t opened_size = 0;  // the file's size when opened, which bounds the read-ahead
     std::string out;  // bytes to write, from file offset out_start
     std::uint64_t out_start = 0;
     std::vector<std::size_t> out_writes;  // where in `out` each write begins: a record is written whole or not at all
@@ -161,40 +180,53 @@ void flush_file(const OpenFile& file) { flush_range(file, 0, SIZE_MAX); }
 // ahead, so that the read-ahead stays the file as the program wrote it.
 void patch_read_ahead(const OpenFile& file, std::uint64_t from, std::string_view bytes) {
     for (const auto& entry : open_files()) {
-        if (!same_file(*entry, file) || !overlaps(entry->in_start, entry->in.size(), from, bytes.size())) continue;
-        const std::uint64_t start = std::max(from, entry->in_start);
-        const std::uint64_t end = std::min(from + bytes.size(), entry->in_start + entry->in.size());
-        std::memcpy(entry->in.data() + (start - entry->in_start), bytes.data() + (start - from),
+        if (!same_file(*entry, file) || !overlaps(entry->in.start, entry->in.size, from, bytes.size())) continue;
+        const std::uint64_t start = std::max(from, entry->in.start);
+        const std::uint64_t end = std::min(from + bytes.size(), entry->in.start + entry->in.size);
+        std::memcpy(entry->in.data() + (start - entry->in.start), bytes.data() + (start - from),
                     static_cast<std::size_t>(end - start));
     }
 }
 
-// Raw bytes at the file position, through the read-ahead buffer.
+// Raw bytes at the file position, through the read-ahead buffer, or straight
+// into the caller's buffer when it asks for as much as would be read ahead.
 ReadResult read_raw(DosFile& file, OpenFile& open, char* dst, std::size_t n) {
     std::size_t done = 0;
     while (done < n) {
-        const std::uint64_t end = open.in_start + open.in.size();
-        if (file.pos >= open.in_start && file.pos < end) {
-            const std::size_t offset = static_cast<std::size_t>(file.pos - open.in_start);
-            const std::size_t take = std::min(n - done, open.in.size() - offset);
+        const std::uint64_t end = open.in.start + open.in.size;
+        if (file.pos >= open.in.start && file.pos < end) {
+            const std::size_t offset = static_cast<std::size_t>(file.pos - open.in.start);
+            const std::size_t take = std::min(n - done, open.in.size - offset);
             std::memcpy(dst + done, open.in.data() + offset, take);
             done += take;
             file.pos += take;
             continue;
         }
         // A read that skips ahead (records longer than what is read of them) reads
-        // little; one that goes on where the last ended reads a whole block.
+        // little; one that goes on where the last ended reads a whole block. None
+        // reads ahead past the end the file had when opened, as most files are far
+        // smaller than a block; one that grew since is still read to its end.
         const bool sequential = file.pos == end;
-        open.in.resize(std::max(sequential ? block : skip_block, n - done));
-        flush_range(open, file.pos, open.in.size());
+        const std::uint64_t left = open.opened_size > file.pos ? open.opened_size - file.pos : 0;
+        const std::size_t ahead = static_cast<std::size_t>(std::min<std::uint64_t>(sequential ? block : skip_block, left));
+        const bool direct = n - done >= ahead;
+        const std::size_t want = direct ? n - done : ahead;
+        if (!direct) open.in.make_room(want);
+        char* into = direct ? dst + done : open.in.data();
+        flush_range(open, file.pos, want);
         const ssize_t got = retry_interrupted(
-            [&] { return devices().files.pread(open.fd, open.in.data(), open.in.size(), static_cast<off_t>(file.pos)); });
+            [&] { return devices().files.pread(open.fd, into, want, static_cast<off_t>(file.pos)); });
         const int error = got < 0 ? errno : 0;
-        open.in_start = file.pos;
-        open.in.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
         if (got < 0) {
             file.why = std::strerror(error);
             return {done, error};
+        }
+        if (direct) {
+            done += static_cast<std::size_t>(got);
+            file.pos += static_cast<std::uint64_t>(got);
+        } else {
+            open.in.start = file.pos;
+            open.in.size = static_cast<std::size_t>(got);
         }
         if (got == 0) break;
     }
@@ -309,6 +341,7 @@ bool open_in_place(OpenFile& open, const std::string& host_path, OpenMode mode, 
     open.fd = fd;
     open.dev = info.st_dev;
     open.ino = info.st_ino;
+    open.opened_size = mode == OpenMode::create ? 0 : static_cast<std::uint64_t>(info.st_size);
     return true;
 }
 
@@ -357,12 +390,12 @@ bool dos_open(DosFile& file, std::string_view dos_name, OpenMode mode, bool text
     file = DosFile{};
     file.mode = mode;
     file.text = text;
-    auto host = to_host_path(dos_name);
-    if (!host) {
-        file.why = unresolved_reason(dos_name);
+    HostPath found = host_path_of(dos_name);
+    if (!found.host) {
+        file.why = std::move(found.why);
         return false;
     }
-    return host_open(file, *host, mode, text);
+    return host_open(file, *found.host, mode, text);
 }
 
 bool host_open(DosFile& file, const std::string& host_path, OpenMode mode, bool text) {

@@ -154,13 +154,7 @@ std::string joined(const std::string& folder, const std::string& name) {
     return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
-// A host path, or why the name has none.
-struct Resolution {
-    std::optional<std::string> host;
-    std::string why;
-};
-
-Resolution unresolved(std::string why) { return {std::nullopt, std::move(why)}; }
+HostPath unresolved(std::string why) { return {std::nullopt, std::move(why)}; }
 
 std::string not_a_folder(const std::string& path, int error) {
     return error == ENOTDIR ? path + " is not a folder" : path + ": " + std::strerror(error);
@@ -170,7 +164,7 @@ constexpr const char* on_no_drive = "the current directory is on no mapped drive
 
 // Follows the components from `path`, a folder on the drive rooted at `root`.
 // Without a drive, `root` is the current directory, and ".." above it fails.
-Resolution walk(const std::string& root, std::string path, const std::vector<std::string>& parts,
+HostPath walk(const std::string& root, std::string path, const std::vector<std::string>& parts,
                 bool on_drive = true) {
     // Most names are written as stored: one look finds the whole path.
     if (std::ranges::none_of(parts, [](const std::string& p) { return p == "." || p == ".."; })) {
@@ -211,7 +205,7 @@ std::string unmapped(char letter) {
     return std::string("drive ") + letter + ": is not mapped (set " + std::string(drive_prefix) + letter + ")";
 }
 
-Resolution resolve(std::string_view dos_name) {
+HostPath resolve(std::string_view dos_name) {
     const DriveTable& table = drive_table();
     std::optional<char> letter;
     if (dos_name.size() >= 2 && dos_name[1] == ':' && std::isalpha(static_cast<unsigned char>(dos_name[0]))) {
@@ -245,6 +239,8 @@ Resolution resolve(std::string_view dos_name) {
 }  // namespace
 
 std::optional<std::string> to_host_path(std::string_view dos_name) { return resolve(dos_name).host; }
+
+HostPath host_path_of(std::string_view dos_name) { return resolve(dos_name); }
 
 std::string unresolved_reason(std::string_view dos_name) { return resolve(dos_name).why; }
 

@@ -47,6 +47,13 @@ namespace pc {
 // the result is a file is for the caller.
 std::optional<std::string> to_host_path(std::string_view dos_name);
 
+// Both answers of one lookup: the host path, or why there is none.
+struct HostPath {
+    std::optional<std::string> host;
+    std::string why;  // empty when `host` is set
+};
+HostPath host_path_of(std::string_view dos_name);
+
 // Why a DOS name resolves to no host path, for the standard-error line:
 // "drive D: is not mapped (set VORNEX_DRIVE_D)", "no folder MAIN in /srv/pcb",
 // "/srv/pcb/FILE is not a folder", "no file name", "the current directory

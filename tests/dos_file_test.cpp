@@ -136,6 +136,26 @@ TEST_F(HandleTest, EveryReadSeesEveryEarlierWriteOfAnyHandle) {
     }
 }
 
+// Reads ahead stop at the end the file had when opened; what another program
+// added since is still read, in small reads and large ones.
+TEST_F(HandleTest, AFileThatGrewSinceItWasOpenedIsReadToItsEnd) {
+    write_bytes(dir / "LIST.TXT", "0123456789");
+    pc::DosFile file;
+    ASSERT_TRUE(pc::dos_open(file, "LIST.TXT", pc::OpenMode::read));
+    const auto read_at = [&](std::uint64_t at, std::size_t count) {
+        std::string got(count, '\0');
+        pc::dos_seek(file, at);
+        got.resize(pc::dos_read(file, got.data(), got.size()).num_bytes);
+        return got;
+    };
+    EXPECT_EQ(read_at(0, 4), "0123");
+    std::ofstream(dir / "LIST.TXT", std::ios::binary | std::ios::app) << "ABCDEFGHIJ";
+    EXPECT_EQ(read_at(8, 4), "89AB");
+    EXPECT_EQ(read_at(12, 2), "CD");
+    EXPECT_EQ(read_at(4, 64), "456789ABCDEFGHIJ");
+    pc::dos_close(file);
+}
+
 // A disk that fills part-way through a write leaves each record old or wholly new.
 TEST_F(HandleTest, AWriteCutShortByAFullDiskLeavesNoTornRecord) {
     const struct {

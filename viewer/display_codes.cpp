@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <system_error>
 
@@ -249,9 +250,10 @@ void include(Interpreter& in, std::string_view dos_name) {
         return note_full(in, label, std::to_string(most_names) + " \"%\" lines followed in all");
     if (in.taken >= largest_display_file) return note_full(in, label, "would pass " + run_room());
     if (name.empty()) return note(in, "\"%\" without a file name");
-    const auto host = pc::to_host_path(name);
+    const pc::HostPath found = pc::host_path_of(name);
+    const auto& host = found.host;
     // Why a name finds no host file names host folders, which a public page keeps to itself.
-    if (!host) return note(in, name + ": " + pc::unresolved_reason(name), name + ": not found");
+    if (!host) return note(in, name + ": " + found.why, name + ": not found");
     const std::string id = identity(*host);
     if (std::find(in.shown.begin(), in.shown.end(), id) != in.shown.end())
         return note(in, name + ": shown already, not again");
@@ -299,8 +301,8 @@ std::size_t interpret_text(Interpreter& in, std::string_view text, bool at_end, 
 
 // The next bytes of `source` that the run has room for, into `chunk`; 0 at
 // the end. Bytes past the size the file was counted by are counted as they come.
-std::size_t next_chunk(Interpreter& in, ByteSource& source, std::vector<char>& chunk, std::size_t& read_in) {
-    const pc::ReadResult got = source.read(chunk.data(), chunk.size());
+std::size_t next_chunk(Interpreter& in, ByteSource& source, char* chunk, std::size_t& read_in) {
+    const pc::ReadResult got = source.read(chunk, chunk_size);
     // A file that opened but cannot be read ends the run: a page without it would pass for the whole.
     if (got.failed()) throw ReadFailure{source.host_path, std::strerror(got.error)};
     std::size_t n = got.num_bytes;
@@ -317,14 +319,15 @@ std::size_t next_chunk(Interpreter& in, ByteSource& source, std::vector<char>& c
 }
 
 void interpret_source(Interpreter& in, ByteSource& source) {
-    std::vector<char> chunk(chunk_size);
+    // Left unset: each read fills what it hands on.
+    const auto chunk = std::make_unique_for_overwrite<char[]>(chunk_size);
     std::string pending;  // read, and waiting for the rest of its line or code
     std::size_t read_in = 0;
     bool line_start = true;
     bool at_end = false;
     while (!at_end && !in.stopped) {
-        const std::size_t n = next_chunk(in, source, chunk, read_in);
-        std::string_view got(chunk.data(), n);
+        const std::size_t n = next_chunk(in, source, chunk.get(), read_in);
+        std::string_view got(chunk.get(), n);
         got = got.substr(0, got.find(ctrl_z));
         at_end = n == 0 || got.size() < n || in.cut;
         if (pending.empty()) {
