@@ -1,6 +1,7 @@
 #include "cp437.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace pc {
 
@@ -61,13 +62,33 @@ const std::array<char32_t, 256> cp437_glyphs = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
 };
 
+namespace {
+
+struct GlyphByte {
+    char32_t glyph;
+    unsigned char byte;
+};
+
+// The byte of each glyph above ASCII, sorted by glyph. A glyph that two bytes
+// show is the upper half's byte, then the control bytes' (the house, 0x7F, last).
+std::vector<GlyphByte> bytes_by_glyph() {
+    std::vector<GlyphByte> table;
+    for (int byte = 0x80; byte <= 0xFF; ++byte) table.push_back({cp437_glyphs[byte], static_cast<unsigned char>(byte)});
+    for (int byte = 0x01; byte < 0x20; ++byte) table.push_back({cp437_glyphs[byte], static_cast<unsigned char>(byte)});
+    table.push_back({0x2302, 0x7F});
+    std::stable_sort(table.begin(), table.end(), [](GlyphByte a, GlyphByte b) { return a.glyph < b.glyph; });
+    table.erase(std::unique(table.begin(), table.end(), [](GlyphByte a, GlyphByte b) { return a.glyph == b.glyph; }),
+                table.end());
+    return table;
+}
+
+}  // namespace
+
 int cp437_from_unicode(char32_t ch) {
     if (ch < 0x80) return static_cast<int>(ch);
-    const auto* hit = std::find(cp437_glyphs.begin() + 0x80, cp437_glyphs.end(), ch);
-    if (hit != cp437_glyphs.end()) return static_cast<int>(hit - cp437_glyphs.begin());
-    const auto* low = std::find(cp437_glyphs.begin() + 1, cp437_glyphs.begin() + 0x20, ch);
-    if (low != cp437_glyphs.begin() + 0x20) return static_cast<int>(low - cp437_glyphs.begin());
-    return ch == 0x2302 ? 0x7F : -1;
+    static const std::vector<GlyphByte> table = bytes_by_glyph();
+    const auto hit = std::lower_bound(table.begin(), table.end(), ch, [](GlyphByte a, char32_t b) { return a.glyph < b; });
+    return hit != table.end() && hit->glyph == ch ? hit->byte : -1;
 }
 
 std::string cp437_to_utf8(std::string_view text, bool glyphs) {

@@ -42,7 +42,7 @@ const std::array<Sgr, 256>& sgr_codes() {
 }  // namespace
 
 bool Output::flush() {
-    if (!failed_ && size_ > 0 && !write_(std::string_view(buffer_.data(), size_))) failed_ = true;
+    if (!failed_ && size_ > 0 && !write_(std::string_view(buffer_.get(), size_))) failed_ = true;
     size_ = 0;
     return !failed_;
 }

@@ -27,7 +27,7 @@ constexpr ClassName class_of(std::uint8_t attr) {
     return {{'x', digits[attr >> 4], digits[attr & 15], '\0'}};
 }
 
-std::string style_sheet() {
+std::string make_style_sheet() {
     std::string css =
         "body{background:#000;margin:16px}\n"
         "pre.screen{font-family:\"DejaVu Sans Mono\",\"Liberation Mono\",Consolas,\"Courier New\",monospace;"
@@ -48,6 +48,12 @@ std::string style_sheet() {
         css += "}\n";
     }
     return css;
+}
+
+// The same for every page, so made once.
+const std::string& style_sheet() {
+    static const std::string sheet = make_style_sheet();
+    return sheet;
 }
 
 // The title is UTF-8 already: only the characters HTML gives a meaning change.

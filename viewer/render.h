@@ -3,6 +3,7 @@
 // of the interpreter's rows that writes as the rows come.
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,11 +25,11 @@ public:
     }
     // Where the next `n` bytes go, at most `most_room` of them; `used` says where they end.
     char* room(std::size_t n) {
-        if (size_ + n > buffer_.size()) flush();
-        return buffer_.data() + size_;
+        if (size_ + n > capacity) flush();
+        return buffer_.get() + size_;
     }
     void used(const char* end) {
-        size_ = static_cast<std::size_t>(end - buffer_.data());
+        size_ = static_cast<std::size_t>(end - buffer_.get());
         if (size_ >= block) flush();
     }
     // False once any write failed.
@@ -39,7 +40,9 @@ public:
 private:
     static constexpr std::size_t block = std::size_t{1} << 16;
     std::function<bool(std::string_view)> write_;
-    std::vector<char> buffer_ = std::vector<char>(block + most_room);
+    static constexpr std::size_t capacity = block + most_room;
+    // Left unset: only the bytes written to it count.
+    std::unique_ptr<char[]> buffer_ = std::make_unique_for_overwrite<char[]>(capacity);
     std::size_t size_ = 0;
     bool failed_ = false;
 };
