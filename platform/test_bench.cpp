@@ -16,6 +16,11 @@ namespace {
 
 TestBench* bench_in_use = nullptr;
 
+TestBench& bench_storage() {
+    static TestBench bench;
+    return bench;
+}
+
 int scripted_key(std::optional<MouseEvent>& mouse) {
     TestBench& bench = *bench_in_use;
     if (bench.keys.empty())
@@ -135,7 +140,7 @@ std::string TestBench::position() const {
 }
 
 TestBench& start_test(std::string_view program) {
-    static TestBench bench;
+    TestBench& bench = bench_storage();
     bench = TestBench{};
     bench_in_use = &bench;
     auto& state = detail::run_state();
@@ -150,6 +155,13 @@ TestBench& start_test(std::string_view program) {
 }
 
 TestBench* test_bench() { return devices().bench != nullptr ? bench_in_use : nullptr; }
+
+void end_test() {
+    bench_storage() = TestBench{};
+    forget_lock_file();
+    detail::start_lookups();
+    stop_test();
+}
 
 void stop_test() {
     detail::run_state() = detail::RunState{};

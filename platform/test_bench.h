@@ -74,5 +74,10 @@ TestBench& start_test(std::string_view program = "vornex");
 TestBench* test_bench();
 // Back to a real headless run, for tests of the real devices.
 void stop_test();
+// Ends a run on the bench and lets go of everything it kept: the bench's
+// records, the run's lines, the folders and drives it looked up and the
+// lock file. A fuzz target calls it after each input, so that an input
+// frees all it allocated and libFuzzer has no leak to look for.
+void end_test();
 
 }  // namespace pc

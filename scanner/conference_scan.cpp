@@ -28,12 +28,6 @@ bool fail(const std::string& message, const pc::DosFile& file, std::string_view 
     return false;
 }
 
-void reset_state() {
-    // A run that failed left its files open.
-    for (pc::DosFile* file : {&state.config_i, &state.data_i, &state.data_o, &state.file_cnames}) pc::dos_abandon(*file);
-    state = State{};
-}
-
 void new_record() {
     state.data = ConfigData{};
     for (char* field : {state.data.NumberColor, state.data.NameColor, state.data.DescColor, state.data.NetColor,
@@ -94,6 +88,12 @@ bool scan_conference(std::int32_t x, bool init) {
 }
 
 }  // namespace
+
+void reset_state() {
+    // A run that failed left its files open.
+    for (pc::DosFile* file : {&state.config_i, &state.data_i, &state.data_o, &state.file_cnames}) pc::dos_abandon(*file);
+    state = State{};
+}
 
 bool gleantor() {
     reset_state();

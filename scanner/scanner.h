@@ -33,6 +33,8 @@ extern State state;
 
 // The whole run; returns the exit status.
 int gleantor_main();
+// Closes the files a failed run left open and starts the state afresh.
+void reset_state();
 // The run holding the writers' lock of the data files, waiting up to
 // `wait_seconds` for it; busy_status when another program keeps it.
 inline constexpr int busy_status = 75;  // EX_TEMPFAIL of sysexits: try again later

@@ -26,7 +26,8 @@ bool only_own_escapes(const std::string& ansi) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(bytes), size);
-    vx::fuzz::empty_scratch();
+    // The viewer writes no file, so the folder holds these two alone and stays
+    // as it was; a folder changed that moment is listed again at every lookup.
     vx::fuzz::put_file("SELF", text);
     vx::fuzz::put_file("OTHER", "%C:\\SELF\r\n" + text);
     const auto doc = vx::view::interpret_file(text, (vx::fuzz::scratch() / "SELF").string(), {2024, 3, 5, 9, 7, 3});
