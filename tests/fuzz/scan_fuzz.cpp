@@ -17,10 +17,11 @@
 namespace {
 
 // Each record takes the scan through the same steps, so the file ends after
-// its eighth: past that an input only repeats them, at about a third of a
-// millisecond a record here, time that finds more in new inputs.
+// its fourth, which is enough for a list named again and totals carried on:
+// past that an input only repeats them, at about a third of a millisecond a
+// record here, time that finds more in new inputs.
 std::string_view first_records(const std::uint8_t* bytes, std::size_t size) {
-    constexpr std::int64_t most_records = 8;
+    constexpr std::int64_t most_records = 4;
     const std::string_view all(reinterpret_cast<const char*>(bytes), size);
     if (size < sizeof(vx::Int16LE)) return all;
     vx::Int16LE length_field{};
