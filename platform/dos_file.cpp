@@ -213,7 +213,9 @@ ReadResult read_raw(DosFile& file, OpenFile& open, char* dst, std::size_t n) {
         const std::size_t want = direct ? n - done : ahead;
         if (!direct) open.in.make_room(want);
         char* into = direct ? dst + done : open.in.data();
-        flush_range(open, file.pos, want);
+        // Every pending write from here on goes out first, not only those in
+        // the range: one past the end makes the bytes before it part of the file.
+        flush_range(open, file.pos, SIZE_MAX - file.pos);
         const ssize_t got = retry_interrupted(
             [&] { return devices().files.pread(open.fd, into, want, static_cast<off_t>(file.pos)); });
         const int error = got < 0 ? errno : 0;
@@ -224,6 +226,9 @@ ReadResult read_raw(DosFile& file, OpenFile& open, char* dst, std::size_t n) {
         if (direct) {
             done += static_cast<std::size_t>(got);
             file.pos += static_cast<std::uint64_t>(got);
+            // The next read that goes on from here is a sequential one.
+            open.in.start = file.pos;
+            open.in.size = 0;
         } else {
             open.in.start = file.pos;
             open.in.size = static_cast<std::size_t>(got);

@@ -106,6 +106,8 @@ TEST_F(HandleTest, EveryReadSeesEveryEarlierWriteOfAnyHandle) {
          {{'r', Step::read, 8, "89", 4}, {'w', Step::write, 9, "XYZ"}, {'r', Step::read, 8, "8XYZ", 4}}},
         {"a write after the end of what was read",
          {{'r', Step::read, 10, "", 4}, {'w', Step::write, 10, "EF"}, {'r', Step::read, 10, "EF", 4}}},
+        {"the gap before a write past the end",
+         {{'w', Step::write, 20, "XY"}, {'r', Step::read, 10, std::string(4, '\0'), 4}}},
         {"the same handle",
          {{'w', Step::read, 0, "0123", 4}, {'w', Step::write, 5, "w"}, {'w', Step::read, 4, "4w67", 4}}},
         {"the size", {{'w', Step::write, 12, "z"}, {'r', Step::size, 13}}},
