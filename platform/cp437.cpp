@@ -1,7 +1,6 @@
 #include "cp437.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace pc {
 
@@ -64,21 +63,19 @@ const std::array<char32_t, 256> cp437_glyphs = {
 
 namespace {
 
-struct GlyphByte {
-    char32_t glyph;
-    unsigned char byte;
-};
+using ByteOfGlyph = std::array<unsigned char, 0x10000>;
 
-// The byte of each glyph above ASCII, sorted by glyph. A glyph that two bytes
-// show is the upper half's byte, then the control bytes' (the house, 0x7F, last).
-std::vector<GlyphByte> bytes_by_glyph() {
-    std::vector<GlyphByte> table;
-    for (int byte = 0x80; byte <= 0xFF; ++byte) table.push_back({cp437_glyphs[byte], static_cast<unsigned char>(byte)});
-    for (int byte = 0x01; byte < 0x20; ++byte) table.push_back({cp437_glyphs[byte], static_cast<unsigned char>(byte)});
-    table.push_back({0x2302, 0x7F});
-    std::stable_sort(table.begin(), table.end(), [](GlyphByte a, GlyphByte b) { return a.glyph < b.glyph; });
-    table.erase(std::unique(table.begin(), table.end(), [](GlyphByte a, GlyphByte b) { return a.glyph == b.glyph; }),
-                table.end());
+// The byte that shows each glyph of the Basic Multilingual Plane, 0 for none;
+// every glyph of the code page lies there. A glyph that two bytes show is the
+// upper half's byte, then the control bytes' (the house, 0x7F, last).
+ByteOfGlyph bytes_by_glyph() {
+    ByteOfGlyph table{};
+    const auto take = [&](char32_t glyph, int byte) {
+        if (table[glyph] == 0) table[glyph] = static_cast<unsigned char>(byte);
+    };
+    for (int byte = 0x80; byte <= 0xFF; ++byte) take(cp437_glyphs[byte], byte);
+    for (int byte = 0x01; byte < 0x20; ++byte) take(cp437_glyphs[byte], byte);
+    take(0x2302, 0x7F);
     return table;
 }
 
@@ -86,9 +83,9 @@ std::vector<GlyphByte> bytes_by_glyph() {
 
 int cp437_from_unicode(char32_t ch) {
     if (ch < 0x80) return static_cast<int>(ch);
-    static const std::vector<GlyphByte> table = bytes_by_glyph();
-    const auto hit = std::lower_bound(table.begin(), table.end(), ch, [](GlyphByte a, char32_t b) { return a.glyph < b; });
-    return hit != table.end() && hit->glyph == ch ? hit->byte : -1;
+    if (ch > 0xFFFF) return -1;
+    static const ByteOfGlyph table = bytes_by_glyph();
+    return table[ch] != 0 ? table[ch] : -1;
 }
 
 std::string cp437_to_utf8(std::string_view text, bool glyphs) {
