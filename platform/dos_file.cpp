@@ -163,8 +163,9 @@ bool flush_out(OpenFile& file) {
     return !file.failed;
 }
 
+// An empty range overlaps nothing, wherever it starts.
 bool overlaps(std::uint64_t a, std::size_t a_size, std::uint64_t b, std::size_t b_size) {
-    return a < b + b_size && b < a + a_size;
+    return a_size > 0 && b_size > 0 && a < b + b_size && b < a + a_size;
 }
 
 // Pending writes of any handle on the file that lie in [from, from + n) go out
