@@ -25,6 +25,10 @@ bool in_foreground(int fd);
 // Lets `sig` act as it would have without this program's handler: its default
 // action, unblocked, raised; back here once a stop is continued. Async-signal-safe.
 void raise_at_default(int sig);
+// A stop handler's stop: `sig` stops the process as its default would; once
+// continued, `sig` is blocked again for the rest of the handler, and `handler`
+// catches the stop signals once more. Async-signal-safe.
+void stop_by_default(int sig, void (*handler)(int));
 }  // namespace detail
 
 }  // namespace pc

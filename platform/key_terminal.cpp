@@ -41,13 +41,8 @@ void on_stop(int sig) {
     const int saved_errno = errno;
     const bool was_raw = is_raw.load();
     if (was_raw) tcsetattr(state.fd, TCSANOW, &state.shell_modes);
-    detail::raise_at_default(sig);
+    detail::stop_by_default(sig, on_stop);
     // Continued.
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, sig);
-    sigprocmask(SIG_BLOCK, &only, nullptr);
-    handle_stops();
     if (was_raw && in_foreground()) {
         tcsetattr(state.fd, TCSANOW, &state.raw_modes);
         (void)!write(state.fd, redrawn, redrawn_size);

@@ -93,6 +93,15 @@ void raise_at_default(int sig) {
     raise(sig);
 }
 
+void stop_by_default(int sig, void (*handler)(int)) {
+    raise_at_default(sig);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, sig);
+    sigprocmask(SIG_BLOCK, &only, nullptr);
+    catch_stops(handler);
+}
+
 namespace {
 
 // The temporary file of a replacement goes, the terminal is the shell's

@@ -424,13 +424,8 @@ void on_stop(int sig) {
     // No frame starts after the shell's look is sent, so none lands on the shell's screen.
     if (drawn) stopping = 1;
     if (drawn) give_back_from_signal();
-    detail::raise_at_default(sig);
+    detail::stop_by_default(sig, on_stop);
     // Continued.
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, sig);
-    sigprocmask(SIG_BLOCK, &only, nullptr);
-    handle_stops();
     if (drawn && detail::in_foreground(state.fd)) {
         tcsetattr(state.fd, TCSANOW, &state.program_modes);
         // The next frame draws it all, as after a resize: the shell drew meanwhile.

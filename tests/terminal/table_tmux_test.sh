@@ -5,10 +5,7 @@
 set -u
 source "$(dirname "$0")/tmux_lib.sh" table "$1"
 
-"$bin/make-sample-bbs" "$work/c"
-start_shell
-run_fresh "cd $work/c/VORNEX && $bin/gleantor; echo \$? >$work/rc"
-check "the sample scanned" same "$(wait_rc)" 0
+scanned_sample
 
 # Main-menu choice 2: the table of the sample in its colours.
 run_fresh "$bin/vornex-setup; echo \$? >$work/rc"
@@ -78,6 +75,12 @@ check "continued: the table drawn whole" eventually row_has 13 "└────�
 check "continued: its first row" eventually row_has 1 "│MAIN BOARD   │"
 keys Down
 check "continued: keys move the cursor" wait_cell 2 1 "1 7 1 →"
+# A second stop is caught as the first was.
+shell_modes_back() { same "$(modes)" "$shell_modes"; }
+keys C-z
+check "stopped again: the shell's modes" eventually shell_modes_back
+run "fg"
+check "continued again: the table drawn whole" eventually row_has 13 "└─────┴"
 keys Escape
 wait_for "2 - Configure Conferences"
 keys 4
