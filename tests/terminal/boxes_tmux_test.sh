@@ -5,10 +5,7 @@
 set -u
 source "$(dirname "$0")/tmux_lib.sh" boxes "$1"
 
-"$bin/make-sample-bbs" "$work/c"
-start_shell
-run_fresh "cd $work/c/VORNEX && $bin/gleantor; echo \$? >$work/rc"
-check "the sample scanned" same "$(wait_rc)" 0
+scanned_sample
 
 # Main-menu choice 3: two elements recoloured, each shown at once, saved on Esc.
 run_fresh "$bin/vornex-setup; echo \$? >$work/rc"

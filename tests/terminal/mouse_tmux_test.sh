@@ -6,10 +6,7 @@
 set -u
 source "$(dirname "$0")/tmux_lib.sh" mouse "$1"
 
-"$bin/make-sample-bbs" "$work/c"
-start_shell sh
-run_fresh "cd $work/c/VORNEX && $bin/gleantor; echo \$? >$work/rc"
-check "the sample scanned" same "$(wait_rc)" 0
+scanned_sample sh
 
 mouse_mode() { tm display -p -t t '#{mouse_sgr_flag} #{mouse_standard_flag}'; }
 mouse_is() { [[ "$(mouse_mode)" == "$1" ]]; }

@@ -5,10 +5,7 @@
 set -u
 source "$(dirname "$0")/tmux_lib.sh" preview "$1"
 
-"$bin/make-sample-bbs" "$work/c"
-start_shell
-run_fresh "cd $work/c/VORNEX && $bin/gleantor; echo \$? >$work/rc"
-check "the sample scanned" same "$(wait_rc)" 0
+scanned_sample
 
 run_fresh "$bin/vornex-setup; echo \$? >$work/rc"
 wait_for "2 - Configure Conferences"

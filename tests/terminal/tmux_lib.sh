@@ -107,3 +107,9 @@ start_shell() {  # bash, or the shell given, which then repairs nothing after a 
         "env -i HOME=$work PATH=/usr/bin:/bin TERM=screen-256color LANG=C.UTF-8 VORNEX_DRIVE_C=$work/c PS1='vx\$ ' ${1:-bash --norc --noprofile}"
     wait_for 'vx$'
 }
+scanned_sample() {  # the sample BBS in $work/c, scanned in a new shell (start_shell's argument)
+    "$bin/make-sample-bbs" "$work/c"
+    start_shell "$@"
+    run_fresh "cd $work/c/VORNEX && $bin/gleantor; echo \$? >$work/rc"
+    check "the sample scanned" same "$(wait_rc)" 0
+}
