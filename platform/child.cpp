@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 
 #include "devices.h"
 #include "interrupted.h"
+#include "path_walk.h"
 #include "run_state.h"
 #include "terminal.h"
 
@@ -71,7 +73,7 @@ bool last_started = false;  // the last program started, whatever ended it
 // In the child, between fork and exec: only calls that are safe after a fork
 // in a program with threads. The death signal is asked for first and the
 // parent checked after, so that a parent gone in between is not missed.
-[[noreturn]] void exec_child(const char* path, char** argv, char** envp, int handed_fd, int errors_fd, pid_t parent,
+[[noreturn]] void exec_child(int program_fd, char** argv, char** envp, int handed_fd, int errors_fd, pid_t parent,
                              int report_fd) {
     if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent) _exit(127);
     if (errors_fd >= 0 && dup2(errors_fd, STDERR_FILENO) < 0) _exit(127);
@@ -89,14 +91,15 @@ bool last_started = false;  // the last program started, whatever ended it
     sigset_t no_mask;
     sigemptyset(&no_mask);
     sigprocmask(SIG_SETMASK, &no_mask, nullptr);
-    execve(path, argv, envp);
+    // The file the walk checked, not whatever its name means by now.
+    execveat(program_fd, "", argv, envp, AT_EMPTY_PATH);
     const int error = errno;
     (void)!write(report_fd, &error, sizeof error);
     _exit(127);
 }
 
 // Starts the child; its process id, or -1 with last_failure set.
-pid_t start_child(const std::string& path, char** argv, char** envp, int handed_fd, int errors_fd) {
+pid_t start_child(const std::string& path, int program_fd, char** argv, char** envp, int handed_fd, int errors_fd) {
     int report[2];  // carries the child's errno when its exec fails; closed by a good exec
     if (pipe2(report, O_CLOEXEC) != 0) {
         last_failure = path + ": " + std::strerror(errno);
@@ -111,7 +114,7 @@ pid_t start_child(const std::string& path, char** argv, char** envp, int handed_
     const pid_t pid = fork();
     if (pid == 0) {
         ::close(report[0]);
-        exec_child(path.c_str(), argv, envp, handed_fd, errors_fd, parent, report[1]);
+        exec_child(program_fd, argv, envp, handed_fd, errors_fd, parent, report[1]);
     }
     const int fork_error = errno;
     if (pid > 0) detail::note_running_child(pid);
@@ -133,8 +136,8 @@ pid_t start_child(const std::string& path, char** argv, char** envp, int handed_
 }
 
 // The exit status of the child, or -1 when it did not start or a signal ended it.
-int spawn_and_wait(const std::string& path, char** argv, char** envp, int handed_fd, int errors_fd) {
-    const pid_t pid = start_child(path, argv, envp, handed_fd, errors_fd);
+int spawn_and_wait(const std::string& path, int program_fd, char** argv, char** envp, int handed_fd, int errors_fd) {
+    const pid_t pid = start_child(path, program_fd, argv, envp, handed_fd, errors_fd);
     if (pid < 0) return -1;
     last_started = true;
     int wait_status = 0;
@@ -154,24 +157,53 @@ int spawn_and_wait(const std::string& path, char** argv, char** envp, int handed
     return -1;
 }
 
-// Where the program `name` beside this one is, or empty with last_failure set.
-std::string program_path(std::string_view name) {
+// The program `name` beside this one, held open (O_PATH) as the walk found
+// it: for root, only one that root alone controls, on a way that root alone
+// controls. Its path is empty, and last_failure set, when there is none.
+struct Program {
+    std::string path;
+    int fd = -1;
+    bool unsafe = false;
+};
+
+Program find_program(std::string_view name) {
+    Program program;
     const std::string folder = own_folder();
     if (folder.empty()) {
         last_failure = "the folder of this program cannot be found (/proc/self/exe)";
-        return {};
+        return program;
     }
     if (name.empty() || name.find('/') != std::string_view::npos) {
         // Appended rather than added: GCC 12 at -O3 warns falsely (-Wrestrict) on "\"" + string.
         last_failure = std::string("\"").append(name).append("\" is no program name");
-        return {};
+        return program;
     }
-    std::string path = folder + std::string(name);
-    if (access(path.c_str(), X_OK) != 0) {
-        last_failure = path + ": " + std::strerror(errno);
-        return {};
+    const std::string path = folder + std::string(name);
+    const detail::Place place = detail::walk_host_path(path, detail::Guard::root);
+    const auto fail = [&](std::string why, bool unsafe = false) {
+        last_failure = path + ": " + why;
+        program.unsafe = unsafe;
+        return program;
+    };
+    if (!place.folder) return fail(place.why, place.unsafe);
+    const int fd = openat(place.folder->fd, place.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    struct stat info {};
+    if (fd < 0 || fstat(fd, &info) != 0) {
+        const int error = errno;
+        if (fd >= 0) ::close(fd);
+        return fail(std::strerror(error));
     }
-    return path;
+    // What root runs decides what root does: it must be root's to write alone.
+    std::string refusal = S_ISREG(info.st_mode) ? detail::foreign_contents(place, info) : "not a regular file";
+    const bool unsafe = S_ISREG(info.st_mode) && !refusal.empty();
+    if (refusal.empty() && faccessat(place.folder->fd, place.name.c_str(), X_OK, 0) != 0) refusal = std::strerror(errno);
+    if (!refusal.empty()) {
+        ::close(fd);
+        return fail(refusal, unsafe);
+    }
+    program.path = path;
+    program.fd = fd;
+    return program;
 }
 
 // This program's environment with the handed file's entry in place of any of
@@ -205,8 +237,9 @@ int run_program(std::string_view name, const HandedFile* handed) {
                            (status < 0 ? " did not start" : " ended with exit status " + std::to_string(status));
         return std::max(status, -1);
     }
-    const std::string path = program_path(name);
-    if (path.empty()) return -1;
+    const Program program = find_program(name);
+    if (program.path.empty()) return -1;
+    const std::string& path = program.path;
 
     // Ctrl-C while the child runs ends the child, and the parent carries on.
     const detail::ChildSignals saved = detail::hand_interrupts_to_child();
@@ -215,7 +248,8 @@ int run_program(std::string_view name, const HandedFile* handed) {
     std::vector<char*> environment = child_environment(handed);
     // The child's standard error is kept in memory: a file, so that it never blocks the child.
     const int errors = memfd_create("child-errors", MFD_CLOEXEC);
-    const int status = spawn_and_wait(path, argv, environment.data(), handed ? handed->fd : -1, errors);
+    const int status = spawn_and_wait(path, program.fd, argv, environment.data(), handed ? handed->fd : -1, errors);
+    ::close(program.fd);
     if (errors >= 0) {
         last_messages = lines_of(errors);
         ::close(errors);
@@ -223,6 +257,16 @@ int run_program(std::string_view name, const HandedFile* handed) {
     resume_terminal();
     detail::take_interrupts_back(saved);
     return status;
+}
+
+std::string program_refusal(std::string_view name) {
+    if (devices().bench != nullptr || !detail::guards_paths()) return {};
+    const std::string saved = last_failure;
+    const Program program = find_program(name);
+    if (program.fd >= 0) ::close(program.fd);
+    std::string why = program.unsafe ? last_failure : std::string();
+    last_failure = saved;
+    return why;
 }
 
 std::string last_run_failure() { return last_failure; }

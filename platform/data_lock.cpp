@@ -15,7 +15,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "dos_path.h"
+#include "dos_place.h"
 #include "interrupted.h"
 #include "run_state.h"
 
@@ -41,6 +41,7 @@ struct LockFile {
     bool reading = false;  // the change lock held is a reader's, with its mark
     bool handed = false;   // the lock is the parent's, shared: it is never let go here
     std::string host_path;
+    detail::Place place;   // its folder, held open, and its name there
     int write_error = 0;   // why it is open only for reading; 0 when it is writable
     bool made_here = false;  // this run made the file it has open
     bool writer_lost = false;  // the file was removed under the writer's lock, and another has the new one
@@ -50,11 +51,9 @@ LockFile lock_file;
 
 // A new lock file in a folder that a group shares is the group's to lock as
 // well; it is never anyone's else to write.
-void share_new_lock_file(int fd, const std::string& host) {
+void share_new_lock_file(int fd, const detail::OpenFolder& holder) {
     struct stat folder {}, created {};
-    const auto slash = host.rfind('/');
-    const std::string folder_path = slash == std::string::npos ? "." : host.substr(0, slash + 1);
-    if (stat(folder_path.c_str(), &folder) != 0 || fstat(fd, &created) != 0) return;
+    if (fstat(holder.fd, &folder) != 0 || fstat(fd, &created) != 0) return;
     mode_t mode = created.st_mode & 0777 & ~S_IWOTH;
     if (folder.st_mode & S_IWGRP) mode |= S_IRGRP | S_IWGRP;
     if (mode != (created.st_mode & 0777)) (void)fchmod(fd, mode);
@@ -65,22 +64,29 @@ void share_new_lock_file(int fd, const std::string& host) {
 bool open_lock_file(std::string& why) {
     if (lock_file.fd >= 0) return true;
     lock_file.made_here = false;
-    const HostPath found = host_path_of(lock_name);
-    const auto& host = found.host;
-    if (!host) {
-        why = std::string(lock_name) + ": " + found.why;
+    const detail::Located found = detail::locate_dos_name(lock_name);
+    const auto& place = found.place;
+    const std::string* host = &found.host;
+    if (!place.folder) {
+        why = std::string(lock_name) + ": " + place.why;
+        return false;
+    }
+    if (const std::string refusal = detail::foreign_holder(place, detail::Guard::root); !refusal.empty()) {
+        why = *host + ": " + refusal;
         return false;
     }
     // Never a link nor anything but a plain file: the lock file is only ours.
     constexpr int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    const auto open_with = [&](int mode) { return retry_interrupted([&] { return ::open(host->c_str(), mode | flags, 0666); }); };
+    const auto open_with = [&](int mode) {
+        return retry_interrupted([&] { return ::openat(place.folder->fd, place.name.c_str(), mode | flags, 0666); });
+    };
     int fd = open_with(O_RDWR);
     // Created only where there is none, so that only the creator sets its mode.
     for (int tries = 0; fd < 0 && errno == ENOENT && tries < 2; ++tries) {
         fd = open_with(O_RDWR | O_CREAT | O_EXCL);
         lock_file.made_here = fd >= 0;
         if (fd >= 0)
-            share_new_lock_file(fd, *host);
+            share_new_lock_file(fd, *place.folder);
         else if (errno == EEXIST)
             fd = open_with(O_RDWR);
     }
@@ -102,6 +108,7 @@ bool open_lock_file(std::string& why) {
     }
     lock_file.fd = fd;
     lock_file.host_path = *host;
+    lock_file.place = place;
     lock_file.write_error = write_error;
     return true;
 }
@@ -161,9 +168,10 @@ void write_holder() {
 // removed meanwhile is one that no program starting now meets.
 bool still_named() {
     struct stat open_one {}, named {};
-    return fstat(lock_file.fd, &open_one) == 0 && open_one.st_nlink > 0 &&
-           lstat(lock_file.host_path.c_str(), &named) == 0 && named.st_dev == open_one.st_dev &&
-           named.st_ino == open_one.st_ino;
+    const detail::Place& place = lock_file.place;
+    return fstat(lock_file.fd, &open_one) == 0 && open_one.st_nlink > 0 && place.folder &&
+           fstatat(place.folder->fd, place.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           named.st_dev == open_one.st_dev && named.st_ino == open_one.st_ino;
 }
 
 // Closes a lock file no longer named, and with it every lock held through it.
@@ -272,12 +280,13 @@ bool adopt_handed_writer_lock() {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), fd);
     if (error != std::errc{} || end != text.data() + text.size() || fd < 0 || lock_file.fd >= 0) return false;
     // Only VORNEX.LCK of this folder, open for writing: any other descriptor is not ours to lock.
-    const auto host = to_host_path(lock_name);
+    const detail::Located found = detail::locate_dos_name(lock_name);
+    const auto& place = found.place;
     struct stat handed {}, here {};
     const int mode = fcntl(fd, F_GETFL);
-    if (!host || mode < 0 || (mode & O_ACCMODE) != O_RDWR || fstat(fd, &handed) != 0 ||
-        lstat(host->c_str(), &here) != 0 || !S_ISREG(handed.st_mode) || handed.st_dev != here.st_dev ||
-        handed.st_ino != here.st_ino)
+    if (!place.folder || mode < 0 || (mode & O_ACCMODE) != O_RDWR || fstat(fd, &handed) != 0 ||
+        fstatat(place.folder->fd, place.name.c_str(), &here, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(handed.st_mode) ||
+        handed.st_dev != here.st_dev || handed.st_ino != here.st_ino)
         return false;
     // A record lock asked of the kernel meets any open file's lock, ours too;
     // the lock then taken through this one succeeds only if it is already ours.
@@ -293,7 +302,8 @@ bool adopt_handed_writer_lock() {
         return false;
     }
     (void)fcntl(fd, F_SETFD, FD_CLOEXEC);
-    lock_file.host_path = *host;
+    lock_file.host_path = found.host;
+    lock_file.place = place;
     lock_file.writer_holds = 1;
     lock_file.handed = true;
     write_holder();

@@ -9,11 +9,11 @@ namespace pc {
 
 namespace {
 
-int open_file(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+int open_file(int folder, const char* path, int flags, mode_t mode) { return ::openat(folder, path, flags, mode); }
 
 }  // namespace
 
-FileCalls system_file_calls() { return {open_file, ::pread, ::pwrite, ::fsync, std::rename, ::close}; }
+FileCalls system_file_calls() { return {open_file, ::pread, ::pwrite, ::fsync, ::renameat, ::close}; }
 
 Devices& devices() {
     static Devices in_use;

@@ -14,13 +14,14 @@ struct DateTime;
 struct MouseEvent;
 
 // The system calls of the file layer, for its files and their folders. Each
-// has the system call's meaning: -1 with errno set on failure.
+// has the system call's meaning: -1 with errno set on failure. Names are
+// taken in the folder open at `folder`, as openat and renameat take them.
 struct FileCalls {
-    int (*open)(const char* path, int flags, mode_t mode);
+    int (*open)(int folder, const char* path, int flags, mode_t mode);
     ssize_t (*pread)(int fd, void* buffer, size_t n, off_t offset);
     ssize_t (*pwrite)(int fd, const void* buffer, size_t n, off_t offset);
     int (*fsync)(int fd);
-    int (*rename)(const char* from, const char* to);
+    int (*rename)(int from_folder, const char* from, int to_folder, const char* to);
     int (*close)(int fd);
 };
 

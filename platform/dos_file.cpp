@@ -12,11 +12,10 @@
 #include <vector>
 
 #include "devices.h"
-#include "dos_path.h"
+#include "dos_place.h"
 #include "folder_index.h"
 #include "interrupted.h"
 #include "replacement.h"
-#include "root_links.h"
 
 namespace pc {
 
@@ -54,6 +53,7 @@ struct OpenFile {
     dev_t dev = 0;
     ino_t ino = 0;
     std::string path;  // the host path it was opened by
+    detail::Folder folder;  // the folder that holds it
     bool writable = false;
     bool replacing = false;
     detail::Replacement replacement;
@@ -111,10 +111,7 @@ OpenFile* open_elsewhere(const struct stat& info, const std::string& host_path, 
     return nullptr;
 }
 
-std::string not_regular(const struct stat& info) {
-    if (S_ISLNK(info.st_mode)) return "became a symbolic link while it was opened; root does not follow it";
-    return S_ISDIR(info.st_mode) ? "is a folder" : "not a regular file";
-}
+std::string not_regular(const struct stat& info) { return S_ISDIR(info.st_mode) ? "is a folder" : "not a regular file"; }
 
 // `written` counts what went out, even when the rest fails.
 bool write_all(int fd, const char* data, std::size_t n, std::uint64_t offset, std::size_t& written) {
@@ -295,41 +292,88 @@ int open_flags(OpenMode mode) {
     return O_RDONLY;
 }
 
-// Opens the file itself. O_NONBLOCK keeps a FIFO from hanging the open; it is
-// cleared once the descriptor is known to be a regular file.
-bool open_in_place(OpenFile& open, const std::string& host_path, OpenMode mode, std::string& why) {
-    int flags = open_flags(mode) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    // Root writes through a link only once it is known whose it is; the file
-    // it leads to is then opened by its own name, and a link put there
-    // meanwhile is not followed.
-    std::string opened = host_path;
-    const bool guarded = mode != OpenMode::read && detail::checks_links();
-    if (guarded) {
-        detail::LinkCheck links = detail::check_links(host_path);
-        if (why = std::move(links.why); !why.empty()) return false;
-        opened = std::move(links.target);
-        flags |= O_NOFOLLOW;
+// How an open goes about its file.
+struct Way {
+    detail::Guard guard = detail::Guard::root;
+    bool case_blind = false;     // a DOS name: another case of the name may be the file
+    bool chooses_paths = false;  // its contents name other files: root's alone
+};
+
+Way way_of(Trust trust, bool case_blind) {
+    return {trust == Trust::named ? detail::Guard::none : detail::Guard::root, case_blind,
+            trust == Trust::chooses_paths};
+}
+
+// Opens the file itself, in the folder the walk holds. O_NONBLOCK keeps a FIFO
+// from hanging the open; a regular file ignores it. A link in the last place
+// is followed by the walk, which checks it for root, and its end opened with
+// O_NOFOLLOW, so that no link put there meanwhile is followed.
+int open_named(detail::Place& place, std::string& host_path, OpenMode mode, const Way& way, std::string& why,
+               bool& unsafe) {
+    int flags = (open_flags(mode) & ~O_CREAT) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    const bool creates = (open_flags(mode) & O_CREAT) != 0;
+    bool looked_up = !way.case_blind;
+    for (int links = 0;;) {
+        if (const std::string refusal = detail::foreign_holder(place, way.guard); !refusal.empty()) {
+            why = refusal;
+            unsafe = true;
+            return -1;
+        }
+        const int fd = retry_interrupted(
+            [&] { return devices().files.open(place.folder->fd, place.name.c_str(), flags, 0666); });
+        if (fd >= 0) return fd;
+        const int error = errno;
+        if (error == ELOOP && ++links <= 40) {
+            detail::Place settled = detail::settle(place.folder, place.name, way.guard);
+            if (!settled.folder) {
+                why = settled.why;
+                unsafe = settled.unsafe;
+                return -1;
+            }
+            // The link's end is found as written: only the last component of a DOS name is looked up by case.
+            place = std::move(settled);
+            looked_up = true;
+            continue;
+        }
+        if (error == ENOENT && !looked_up) {
+            looked_up = true;
+            const auto found = detail::find_in_folder(*place.folder, place.name);
+            if (found.entry && *found.entry != place.name) {
+                // The file is named as it is spelled, as the program knows it by that name.
+                host_path = host_path.substr(0, host_path.rfind('/') + 1) + *found.entry;
+                place.name = *found.entry;
+                continue;
+            }
+        }
+        if (error == ENOENT && creates && (flags & O_CREAT) == 0) {
+            flags |= O_CREAT;
+            continue;
+        }
+        why = error == EISDIR ? "is a folder" : std::strerror(error);
+        return -1;
     }
-    struct stat info {};
-    if (stat(opened.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-        why = not_regular(info);
-        return false;
-    }
-    const int fd = retry_interrupted([&] { return devices().files.open(opened.c_str(), flags, 0666); });
-    if (fd < 0) {
-        why = guarded && errno == ELOOP ? "became a symbolic link while it was opened; root does not follow it"
-                                        : std::strerror(errno);
-        return false;
-    }
+}
+
+bool open_in_place(OpenFile& open, detail::Place place, std::string& host_path, OpenMode mode, const Way& way,
+                   std::string& why, bool& unsafe) {
+    const int fd = open_named(place, host_path, mode, way, why, unsafe);
+    if (fd < 0) return false;
     const auto refuse = [&](std::string reason) {
         why = std::move(reason);
         devices().files.close(fd);
         return false;
     };
+    struct stat info {};
     if (fstat(fd, &info) != 0) return refuse(std::strerror(errno));
     if (!S_ISREG(info.st_mode)) return refuse(not_regular(info));
-    if (fcntl(fd, F_SETFL, 0) != 0) return refuse(std::strerror(errno));  // clears O_NONBLOCK, the one flag set
+    if (way.chooses_paths && way.guard == detail::Guard::root) {
+        if (std::string foreign = detail::foreign_contents(place, info); !foreign.empty()) {
+            unsafe = true;
+            return refuse(std::move(foreign));
+        }
+    }
     open.path = host_path;
+    open.folder = place.folder;
     open.writable = mode != OpenMode::read;
     if (OpenFile* other = open_elsewhere(info, host_path, open.writable)) {
         // The writer writes nothing more, not even what it holds.
@@ -340,8 +384,7 @@ bool open_in_place(OpenFile& open, const std::string& host_path, OpenMode mode, 
         return refuse(refusal(*other));
     }
     if (mode == OpenMode::create) {
-        if (const OpenFile* other = open_as(&info, host_path, guarded ? opened : detail::final_target(host_path)))
-            return refuse(refusal(*other));
+        if (const OpenFile* other = open_as(&info, host_path, place.path())) return refuse(refusal(*other));
         if (retry_interrupted([&] { return ftruncate(fd, 0); }) != 0) return refuse(std::strerror(errno));
     }
     open.fd = fd;
@@ -351,22 +394,25 @@ bool open_in_place(OpenFile& open, const std::string& host_path, OpenMode mode, 
     return true;
 }
 
-bool open_replacement(OpenFile& open, const std::string& host_path, std::string& why) {
+bool open_replacement(OpenFile& open, const detail::Place& entry, const std::string& host_path, const Way& way,
+                      std::string& why, bool& unsafe) {
     open.replacing = true;
     open.path = host_path;
-    const auto may_replace = [&](const struct stat* old, const std::string& target) -> std::string {
+    const auto may_replace = [&](const struct stat* old, const detail::Replacement& r) -> std::string {
         if (old != nullptr && !S_ISREG(old->st_mode)) return not_regular(*old);
-        if (old != nullptr && access(target.c_str(), W_OK) != 0) return std::strerror(errno);
-        const OpenFile* other = open_as(old, host_path, target);
+        if (old != nullptr && faccessat(r.place.folder->fd, r.place.name.c_str(), W_OK, AT_SYMLINK_NOFOLLOW) != 0)
+            return std::strerror(errno);
+        const OpenFile* other = open_as(old, host_path, r.target);
         return other != nullptr ? refusal(*other) : std::string();
     };
-    const int fd = detail::start_replacement(open.replacement, host_path, may_replace, why);
+    const int fd = detail::start_replacement(open.replacement, entry, way.guard, may_replace, why, unsafe);
     struct stat info {};
     if (fd < 0 || fstat(fd, &info) != 0) {
         int unused = fd;
         detail::drop_replacement(open.replacement, unused);
         return false;
     }
+    open.folder = open.replacement.place.folder;
     open.fd = fd;
     open.dev = info.st_dev;
     open.ino = info.st_ino;
@@ -389,35 +435,54 @@ bool close_entry(OpenFile& open, bool complete) {
     return ok;
 }
 
+// Opens `place` (the entry `host_path` names) into `file`.
+bool open_place(DosFile& file, const detail::Place& place, const std::string& host_path, OpenMode mode, bool text,
+                const Way& way) {
+    file.mode = mode;
+    file.text = text;
+    file.host_path = host_path;
+    auto open = std::make_unique<OpenFile>();
+    const bool opened = mode == OpenMode::replace
+                            ? open_replacement(*open, place, host_path, way, file.why, file.unsafe)
+                            : open_in_place(*open, place, file.host_path, mode, way, file.why, file.unsafe);
+    if (!opened) return false;
+    file.fd = open->fd;
+    if (mode == OpenMode::create || mode == OpenMode::create_keep) detail::folder_changed(*open->folder);
+    open_files().push_back(std::move(open));
+    return true;
+}
+
 }  // namespace
 
-bool dos_open(DosFile& file, std::string_view dos_name, OpenMode mode, bool text) {
+bool dos_open(DosFile& file, std::string_view dos_name, OpenMode mode, bool text, Trust trust) {
     dos_abandon(file);
     file = DosFile{};
     file.mode = mode;
     file.text = text;
-    HostPath found = host_path_of(dos_name);
-    if (!found.host) {
-        file.why = std::move(found.why);
+    // A replacement looks the name up first, so that it replaces the file of another case.
+    detail::Located found = detail::locate_dos_name(dos_name, mode == OpenMode::replace);
+    if (!found.place.folder) {
+        file.why = std::move(found.place.why);
+        file.unsafe = found.place.unsafe;
         return false;
     }
-    return host_open(file, *found.host, mode, text);
+    return open_place(file, found.place, found.host, mode, text, way_of(trust, true));
 }
 
-bool host_open(DosFile& file, const std::string& host_path, OpenMode mode, bool text) {
+bool host_open(DosFile& file, const std::string& host_path, OpenMode mode, bool text, Trust trust) {
     dos_abandon(file);
     file = DosFile{};
     file.mode = mode;
     file.text = text;
     file.host_path = host_path;
-    auto open = std::make_unique<OpenFile>();
-    const bool opened = mode == OpenMode::replace ? open_replacement(*open, file.host_path, file.why)
-                                                  : open_in_place(*open, file.host_path, mode, file.why);
-    if (!opened) return false;
-    file.fd = open->fd;
-    open_files().push_back(std::move(open));
-    if (mode == OpenMode::create || mode == OpenMode::create_keep) detail::folder_changed(file.host_path);
-    return true;
+    const Way way = way_of(trust, false);
+    detail::Place place = detail::walk_host_path(host_path, way.guard, false);
+    if (!place.folder) {
+        file.why = place.why;
+        file.unsafe = place.unsafe;
+        return false;
+    }
+    return open_place(file, place, host_path, mode, text, way);
 }
 
 ReadResult dos_read(DosFile& file, void* buffer, std::size_t n) {
@@ -471,7 +536,7 @@ bool dos_close(DosFile& file) {
     file.fd = -1;
     if (open == nullptr) return false;
     const bool ok = close_entry(*open, true);
-    if (open->replacing) detail::folder_changed(open->replacement.target);
+    if (open->replacing && open->folder) detail::folder_changed(*open->folder);
     if (!ok) file.why = open->why;
     forget(open);
     return ok;

@@ -8,6 +8,13 @@
 
 namespace pc {
 
+// What root must know of a file before it uses it (anyone else uses any file).
+enum class Trust {
+    covered,        // reached only through folders and links that root alone controls
+    chooses_paths,  // that, and root's alone, as its contents choose other paths (the settings, the conference list)
+    named,          // named by the user himself, on the command line: used as it is
+};
+
 enum class OpenMode {
     read,         // an existing file, read only
     read_write,   // an existing file, read and write
@@ -25,6 +32,7 @@ struct DosFile {
     bool text_ended = false;  // a Ctrl-Z was met
     std::string why;          // why the open, a read, a write or the close failed, for the standard-error line
     std::string host_path;    // the file the DOS name resolved to; empty when it resolved to none
+    bool unsafe = false;      // root refused it: another user controls something on its way
     std::uint64_t pos = 0;    // next byte of the file (raw, in text mode)
 };
 
@@ -37,11 +45,17 @@ struct DosFile {
 //   mode, and its owner and group where the process may set them; when the name
 //   is a symbolic link, the file the link points to is replaced and the link
 //   stays. A hard link to the old file keeps the old contents.
-// - Run as root, a file opened for writing is reached through its symbolic
-//   links only where they are root's or their folder owner's, or lie in a
-//   folder that only its owner may write; otherwise the open is refused.
+// - The path is walked from "/" a folder at a time, and every later step (the
+//   open, the new file of a replacement, its rename) is made in the folder
+//   the walk holds, never by name again.
+// - Run as root, unless `trust` is `named`, every folder on the way must be
+//   root's and written by no other user (a sticky folder of root's, such as
+//   /tmp, only on the way to another), every link root's in such a folder,
+//   and a `chooses_paths` file root's and written by root alone; otherwise the
+//   open is refused with `unsafe` set and `why` saying what to do.
 // A handle that is still open is abandoned first.
-bool dos_open(DosFile& file, std::string_view dos_name, OpenMode mode, bool text = false);
+bool dos_open(DosFile& file, std::string_view dos_name, OpenMode mode, bool text = false,
+              Trust trust = Trust::covered);
 // What a read gave: the bytes placed, and the errno of a read that failed (0
 // when the end of the data was reached). A failure is never the end of the data.
 struct ReadResult {
@@ -50,7 +64,8 @@ struct ReadResult {
     bool failed() const { return error != 0; }
 };
 // The same for a file named by its host path, as a command line names it.
-bool host_open(DosFile& file, const std::string& host_path, OpenMode mode, bool text = false);
+bool host_open(DosFile& file, const std::string& host_path, OpenMode mode, bool text = false,
+               Trust trust = Trust::named);
 // Reads up to n bytes; fewer without an error means the end of the data was
 // reached. A failed read sets `why`. Every read sees every earlier write
 // through any handle of the program on that file.

@@ -1,5 +1,6 @@
 #include "dos_path.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <set>
 #include <vector>
 
+#include "dos_place.h"
 #include "folder_index.h"
 #include "session.h"
 
@@ -154,7 +156,26 @@ std::string joined(const std::string& folder, const std::string& name) {
     return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
-HostPath unresolved(std::string why) { return {std::nullopt, std::move(why)}; }
+std::string parent_of(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+}
+
+using detail::Located;
+using detail::Place;
+constexpr detail::Guard guarded = detail::Guard::root;
+
+Located unresolved(std::string why) {
+    Located found;
+    found.place.why = std::move(why);
+    return found;
+}
+
+Located refused(Place place) {
+    Located found;
+    found.place = std::move(place);
+    return found;
+}
 
 std::string not_a_folder(const std::string& path, int error) {
     return error == ENOTDIR ? path + " is not a folder" : path + ": " + std::strerror(error);
@@ -162,50 +183,85 @@ std::string not_a_folder(const std::string& path, int error) {
 
 constexpr const char* on_no_drive = "the current directory is on no mapped drive";
 
-// Follows the components from `path`, a folder on the drive rooted at `root`.
-// Without a drive, `root` is the current directory, and ".." above it fails.
-HostPath walk(const std::string& root, std::string path, const std::vector<std::string>& parts,
-                bool on_drive = true) {
-    // Most names are written as stored: one look finds the whole path.
+// The last component in `folder`: the entry it means, or as written when none does.
+Located last_in(const detail::Folder& folder, std::string path, const std::string& part, bool look_up) {
+    Located found;
+    found.place.folder = folder;
+    found.place.name = part;
+    if (look_up) {
+        const auto entry = detail::find_in_folder(*folder, part);
+        if (!entry.folder_exists) return unresolved(not_a_folder(path, entry.error));
+        if (entry.entry) found.place.name = *entry.entry;
+    }
+    found.host = joined(path, found.place.name);
+    return found;
+}
+
+// A path that ends in "." or "..": the folder it names, as an entry of its parent.
+Located folder_itself(const std::string& path) {
+    if (path == "/") {
+        Place root = detail::open_folder("/", guarded);
+        if (!root.folder) return refused(std::move(root));
+        Located found;
+        found.place.folder = root.folder;
+        found.place.name = ".";
+        found.host = "/";
+        return found;
+    }
+    Place parent = detail::open_folder(parent_of(path), guarded);
+    if (!parent.folder) return refused(std::move(parent));
+    Located found;
+    found.place.folder = parent.folder;
+    found.place.name = path.substr(path.rfind('/') + 1);
+    found.host = path;
+    return found;
+}
+
+// Follows the components from `path`, a folder on the drive rooted at `root`,
+// one folder held open at a time. Without a drive, `root` is the current
+// directory, and ".." above it fails.
+Located walk(const std::string& root, std::string path, const std::vector<std::string>& parts, bool look_up_last,
+             bool on_drive = true) {
+    // Most names are written as stored: their folder is walked, and kept, as it is spelled.
     if (std::ranges::none_of(parts, [](const std::string& p) { return p == "." || p == ".."; })) {
         std::string exact = path;
-        for (const auto& part : parts) exact = joined(exact, part);
-        struct stat info {};
-        if (lstat(exact.c_str(), &info) == 0) return {exact, {}};
+        for (std::size_t i = 0; i + 1 < parts.size(); ++i) exact = joined(exact, parts[i]);
+        Place folder = detail::open_folder(exact, guarded);
+        if (folder.unsafe) return refused(std::move(folder));
+        if (folder.folder) return last_in(folder.folder, exact, parts.back(), look_up_last);
     }
-    bool unchecked = false;  // `path` came from an entry not yet known to be a folder
+    Place at = detail::open_folder(path, guarded);
+    if (!at.folder) return at.unsafe ? refused(std::move(at)) : unresolved(not_a_folder(path, ENOTDIR));
     for (std::size_t i = 0; i < parts.size(); ++i) {
         const std::string& part = parts[i];
+        const bool last = i + 1 == parts.size();
         if (part == "." || part == "..") {
-            if (unchecked) {
-                struct stat info {};
-                const bool found = stat(path.c_str(), &info) == 0;
-                if (!found || !S_ISDIR(info.st_mode)) return unresolved(not_a_folder(path, found ? ENOTDIR : errno));
-            }
-            unchecked = false;
             if (part == ".." && path == root && !on_drive) return unresolved(on_no_drive);
-            if (part == ".." && path != root && within(path, root))
-                path = path.substr(0, std::max<std::size_t>(path.rfind('/'), 1));
+            if (part == ".." && path != root && within(path, root)) {
+                path = parent_of(path);
+                at = detail::open_folder(path, guarded);
+                if (!at.folder) return at.unsafe ? refused(std::move(at)) : unresolved(not_a_folder(path, ENOTDIR));
+            }
+            if (last) return folder_itself(path);
             continue;
         }
-        const auto found = detail::find_in_folder(path, part);
+        if (last) return last_in(at.folder, path, part, look_up_last);
+        const auto found = detail::find_in_folder(*at.folder, part);
         if (!found.folder_exists) return unresolved(not_a_folder(path, found.error));
-        const bool last = i + 1 == parts.size();
-        if (!found.entry) {
-            if (!last) return unresolved("no folder " + part + " in " + path);
-            return {joined(path, part), {}};
-        }
+        if (!found.entry) return unresolved("no folder " + part + " in " + path);
         path = joined(path, *found.entry);
-        unchecked = true;
+        Place next = detail::step_into(at.folder, *found.entry, guarded);
+        if (!next.folder) return next.unsafe ? refused(std::move(next)) : unresolved(not_a_folder(path, next.error));
+        at = std::move(next);
     }
-    return {path, {}};
+    return folder_itself(path);
 }
 
 std::string unmapped(char letter) {
     return std::string("drive ") + letter + ": is not mapped (set " + std::string(drive_prefix) + letter + ")";
 }
 
-HostPath resolve(std::string_view dos_name) {
+Located resolve(std::string_view dos_name, bool look_up_last) {
     const DriveTable& table = drive_table();
     std::optional<char> letter;
     if (dos_name.size() >= 2 && dos_name[1] == ':' && std::isalpha(static_cast<unsigned char>(dos_name[0]))) {
@@ -218,7 +274,7 @@ HostPath resolve(std::string_view dos_name) {
     const bool rooted = dos_name[0] == '\\' || dos_name[0] == '/';
     if (letter && rooted) {
         const std::string& root = *table[static_cast<std::size_t>(*letter - 'A')];
-        return walk(root, root, parts);
+        return walk(root, root, parts, look_up_last);
     }
     int error = 0;
     const auto cwd = current_directory(error);
@@ -226,28 +282,35 @@ HostPath resolve(std::string_view dos_name) {
     const auto here = current_drive(table, *cwd);
     if (letter) {
         const std::string& root = *table[static_cast<std::size_t>(*letter - 'A')];
-        return walk(root, here && here->letter == *letter ? *cwd : root, parts);
+        return walk(root, here && here->letter == *letter ? *cwd : root, parts, look_up_last);
     }
     if (!here) {
         // The data files live here, but nothing names the root of this place.
         if (rooted) return unresolved(on_no_drive);
-        return walk(*cwd, *cwd, parts, false);
+        return walk(*cwd, *cwd, parts, look_up_last, false);
     }
-    return walk(here->folder, rooted ? here->folder : *cwd, parts);
+    return walk(here->folder, rooted ? here->folder : *cwd, parts, look_up_last);
+}
+
+HostPath host_path(const Located& found) {
+    if (!found.place.folder) return {std::nullopt, found.place.why};
+    return {found.host, {}};
 }
 
 }  // namespace
 
-std::optional<std::string> to_host_path(std::string_view dos_name) { return resolve(dos_name).host; }
+std::optional<std::string> to_host_path(std::string_view dos_name) { return host_path(resolve(dos_name, true)).host; }
 
-HostPath host_path_of(std::string_view dos_name) { return resolve(dos_name); }
+HostPath host_path_of(std::string_view dos_name) { return host_path(resolve(dos_name, true)); }
 
-std::string unresolved_reason(std::string_view dos_name) { return resolve(dos_name).why; }
+std::string unresolved_reason(std::string_view dos_name) { return host_path(resolve(dos_name, true)).why; }
 
 bool dos_name_unused(std::string_view dos_name) {
-    const auto host = to_host_path(dos_name);
+    const Located found = resolve(dos_name, true);
     struct stat info {};
-    return host && lstat(host->c_str(), &info) != 0 && errno == ENOENT;
+    return found.place.folder &&
+           fstatat(found.place.folder->fd, found.place.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 &&
+           errno == ENOENT;
 }
 
 std::string current_dos_directory() {
@@ -266,8 +329,11 @@ std::string current_dos_directory() {
 
 namespace detail {
 
+Located locate_dos_name(std::string_view dos_name, bool look_up_last) { return resolve(dos_name, look_up_last); }
+
 void start_lookups() {
     forget_folders();
+    forget_walked_folders();
     drives() = Drives{};
 }
 

@@ -40,12 +40,12 @@ bool fails(Call call) {
     return true;
 }
 
-int open_file(const char* path, int flags, mode_t mode) {
+int open_file(int folder, const char* path, int flags, mode_t mode) {
     if (disk.refuse_unnamed && (flags & O_TMPFILE) == O_TMPFILE) {
         errno = EOPNOTSUPP;
         return -1;
     }
-    return made(Call::open, fails(Call::open) ? -1 : system_calls.open(path, flags, mode));
+    return made(Call::open, fails(Call::open) ? -1 : system_calls.open(folder, path, flags, mode));
 }
 ssize_t read_at(int fd, void* buffer, size_t n, off_t offset) {
     return made(Call::read, fails(Call::read) ? -1 : system_calls.pread(fd, buffer, n, offset));
@@ -54,8 +54,8 @@ ssize_t write_at(int fd, const void* buffer, size_t n, off_t offset) {
     return made(Call::write, fails(Call::write) ? -1 : system_calls.pwrite(fd, buffer, n, offset));
 }
 int sync_file(int fd) { return made(Call::fsync, fails(Call::fsync) ? -1 : system_calls.fsync(fd)); }
-int rename_file(const char* from, const char* to) {
-    return made(Call::rename, fails(Call::rename) ? -1 : system_calls.rename(from, to));
+int rename_file(int from_folder, const char* from, int to_folder, const char* to) {
+    return made(Call::rename, fails(Call::rename) ? -1 : system_calls.rename(from_folder, from, to_folder, to));
 }
 // A close that fails has still released the descriptor, as on Linux.
 int close_file(int fd) {

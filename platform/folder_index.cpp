@@ -1,8 +1,10 @@
 #include "folder_index.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -11,6 +13,8 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+
+#include "interrupted.h"
 
 namespace pc::detail {
 
@@ -27,8 +31,20 @@ struct Listing {
     std::unordered_set<std::string> other_spellings;     // the later ones, for the exact spelling
 };
 
+// Folders by identity: the same folder reached by two names is one listing.
+struct FolderId {
+    dev_t device;
+    ino_t inode;
+    bool operator==(const FolderId&) const = default;
+};
+struct FolderIdHash {
+    std::size_t operator()(const FolderId& id) const {
+        return std::hash<std::uint64_t>{}(static_cast<std::uint64_t>(id.inode) * 31 + static_cast<std::uint64_t>(id.device));
+    }
+};
+
 struct Index {
-    std::unordered_map<std::string, Listing> folders;
+    std::unordered_map<FolderId, Listing, FolderIdHash> folders;
     std::size_t listings = 0;
 };
 
@@ -64,9 +80,13 @@ bool settled(const struct stat& info, const timespec& before_stat) {
 }
 
 // Lists `folder`; nothing when it cannot be read to the end.
-std::optional<Listing> list(const std::string& folder, const struct stat& info, const timespec& before_stat) {
-    DIR* dir = opendir(folder.c_str());
-    if (dir == nullptr) return std::nullopt;
+std::optional<Listing> list(const OpenFolder& folder, const struct stat& info, const timespec& before_stat) {
+    const int fd = retry_interrupted([&] { return openat(folder.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    DIR* dir = fd < 0 ? nullptr : fdopendir(fd);
+    if (dir == nullptr) {
+        if (fd >= 0) close(fd);
+        return std::nullopt;
+    }
     ++index().listings;
     Listing listing{info.st_dev, info.st_ino, info.st_mtim, info.st_ctim, settled(info, before_stat), {}, {}};
     errno = 0;
@@ -94,47 +114,39 @@ std::optional<std::string> entry_for(const Listing& listing, const std::string& 
     return found->second;
 }
 
-bool exists(const std::string& path) {
+bool exists(const OpenFolder& folder, const std::string& name) {
     struct stat info {};
-    return lstat(path.c_str(), &info) == 0;
-}
-
-std::string joined(const std::string& folder, const std::string& name) {
-    return folder == "/" ? "/" + name : folder + "/" + name;
+    return fstatat(folder.fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 }  // namespace
 
-FolderLookup find_in_folder(const std::string& folder, const std::string& name) {
+FolderLookup find_in_folder(const OpenFolder& folder, const std::string& name) {
     auto& folders = index().folders;
+    const FolderId id{folder.dev, folder.ino};
     timespec before_stat{};
     clock_gettime(CLOCK_REALTIME_COARSE, &before_stat);
     struct stat info {};
-    const bool found = stat(folder.c_str(), &info) == 0;
-    if (!found || !S_ISDIR(info.st_mode)) {
-        const int error = found ? ENOTDIR : errno;
-        folders.erase(folder);
+    if (fstat(folder.fd, &info) != 0) {
+        const int error = errno;
+        folders.erase(id);
         return {false, error, std::nullopt};
     }
-    auto known = folders.find(folder);
+    auto known = folders.find(id);
     if (known != folders.end() && known->second.settled && unchanged(known->second, info))
         return {true, 0, entry_for(known->second, name)};
     // The exact spelling needs no listing.
-    if (exists(joined(folder, name))) return {true, 0, name};
+    if (exists(folder, name)) return {true, 0, name};
     auto listing = list(folder, info, before_stat);
     if (!listing) {
-        folders.erase(folder);
+        folders.erase(id);
         return {true, 0, std::nullopt};
     }
-    known = folders.insert_or_assign(folder, std::move(*listing)).first;
+    known = folders.insert_or_assign(id, std::move(*listing)).first;
     return {true, 0, entry_for(known->second, name)};
 }
 
-void folder_changed(const std::string& host_path) {
-    const auto slash = host_path.rfind('/');
-    if (slash == std::string::npos) return;
-    index().folders.erase(slash == 0 ? std::string("/") : host_path.substr(0, slash));
-}
+void folder_changed(const OpenFolder& folder) { index().folders.erase(FolderId{folder.dev, folder.ino}); }
 
 void forget_folders() { index().folders.clear(); }
 

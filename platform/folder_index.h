@@ -5,26 +5,28 @@
 #include <optional>
 #include <string>
 
+#include "path_walk.h"
+
 namespace pc::detail {
 
 // How a name stands in a folder.
 struct FolderLookup {
-    bool folder_exists = false;         // `folder` is a folder that could be read
+    bool folder_exists = false;         // `folder` is still a folder
     int error = 0;                      // errno when it is not
     std::optional<std::string> entry;   // the entry the name means, when one does
 };
 
 // The entry of `folder` that `name` means: the entry of that exact spelling,
 // else the first entry, in byte order, that differs from it only in ASCII
-// letter case. A folder is listed when first asked about and again only after
-// it changed: its identity or its modification or change time differ, the
-// program changed it (folder_changed), or it had changed so recently when it
-// was listed that a later change might not show in its times.
-FolderLookup find_in_folder(const std::string& folder, const std::string& name);
+// letter case. A folder is listed, through its descriptor, when first asked
+// about and again only after it changed: its modification or change time
+// differ, the program changed it (folder_changed), or it had changed so
+// recently when it was listed that a later change might not show in its times.
+FolderLookup find_in_folder(const OpenFolder& folder, const std::string& name);
 
-// The program created, replaced or renamed the file `host_path`: the next
-// lookup in its folder lists the folder again.
-void folder_changed(const std::string& host_path);
+// The program created, replaced or renamed a file in `folder`: the next
+// lookup there lists the folder again.
+void folder_changed(const OpenFolder& folder);
 
 // Forgets every folder listed so far.
 void forget_folders();

@@ -16,7 +16,6 @@
 
 #include "devices.h"
 #include "interrupted.h"
-#include "root_links.h"
 #include "run_state.h"
 
 namespace pc::detail {
@@ -28,20 +27,23 @@ namespace {
 constexpr std::string_view temp_prefix = ".vornex-new-";
 constexpr std::size_t kept_name = 100;  // of the target's name, to stay within NAME_MAX
 
-// The names a handled signal removes, in storage that a handler may read.
+// The names a handled signal removes, in storage that a handler may read:
+// each a name in a folder held open for as long as the slot is used.
 struct TempSlot {
     std::atomic<bool> used{false};
-    char path[PATH_MAX];
+    int folder = -1;
+    char name[NAME_MAX + 1];
 };
 static_assert(std::atomic<bool>::is_always_lock_free);
 TempSlot temp_slots[8];
 
-int claim_slot(const std::string& path) {
-    if (path.size() >= PATH_MAX) return -1;
+int claim_slot(int folder, const std::string& name) {
+    if (name.size() > NAME_MAX) return -1;
     for (int i = 0; i < static_cast<int>(std::size(temp_slots)); ++i) {
         TempSlot& slot = temp_slots[i];
         if (slot.used.load()) continue;
-        std::memcpy(slot.path, path.c_str(), path.size() + 1);
+        std::memcpy(slot.name, name.c_str(), name.size() + 1);
+        slot.folder = folder;
         slot.used.store(true);
         return i;
     }
@@ -53,32 +55,20 @@ void release_slot(int& slot) {
     slot = -1;
 }
 
-bool being_written(const std::string& path) {
-    for (const TempSlot& slot : temp_slots)
-        if (slot.used.load() && path == slot.path) return true;
+bool being_written(const OpenFolder& folder, const char* name) {
+    for (const TempSlot& slot : temp_slots) {
+        struct stat held {};
+        if (slot.used.load() && std::strcmp(name, slot.name) == 0 && fstat(slot.folder, &held) == 0 &&
+            held.st_dev == folder.dev && held.st_ino == folder.ino)
+            return true;
+    }
     return false;
 }
 
-std::string folder_of(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string name_of(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string joined(const std::string& folder, std::string_view name) {
-    return (folder == "/" ? "" : folder) + "/" + std::string(name);
-}
-
-std::string temp_name(const std::string& target) {
+std::string temp_name(const std::string& target_name) {
     static unsigned serial = 0;
-    const std::string name = std::string(temp_prefix) + std::to_string(getpid()) + "-" + std::to_string(++serial) +
-                             "-" + name_of(target).substr(0, kept_name);
-    return joined(folder_of(target), name);
+    return std::string(temp_prefix) + std::to_string(getpid()) + "-" + std::to_string(++serial) + "-" +
+           target_name.substr(0, kept_name);
 }
 
 // The process that made a new file of this name, or 0 for any other name.
@@ -105,36 +95,40 @@ bool held_by_another() { return errno == EAGAIN || errno == EACCES; }
 // Whether no process holds the new file at `path`. One that cannot even be
 // opened is left, since its writer cannot be told; where the file system has
 // no locks, the process id is all there is to go by.
-bool unheld(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+bool unheld(const OpenFolder& folder, const char* name) {
+    const int fd =
+        retry_interrupted([&] { return openat(folder.fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
     if (fd < 0) return false;
     const bool free = lock_file(fd, F_RDLCK) || !held_by_another();
     close(fd);
     return free;
 }
 
-void remove_stale_files(const std::string& folder) {
-    DIR* entries = opendir(folder.c_str());
-    if (entries == nullptr) return;
+void remove_stale_files(const OpenFolder& folder) {
+    const int fd = retry_interrupted([&] { return openat(folder.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    DIR* entries = fd < 0 ? nullptr : fdopendir(fd);
+    if (entries == nullptr) {
+        if (fd >= 0) close(fd);
+        return;
+    }
     while (const dirent* entry = readdir(entries)) {
         const pid_t pid = writer_of(entry->d_name);
         if (pid <= 0) continue;
-        const std::string path = joined(folder, entry->d_name);
         // The process id says nothing of a writer in another namespace or on another host sharing the folder.
-        const bool ended = pid == getpid() ? !being_written(path) : kill(pid, 0) != 0 && errno == ESRCH;
-        if (ended && unheld(path)) unlink(path.c_str());
+        const bool ended = pid == getpid() ? !being_written(folder, entry->d_name) : kill(pid, 0) != 0 && errno == ESRCH;
+        if (ended && unheld(folder, entry->d_name)) unlinkat(folder.fd, entry->d_name, 0);
     }
     closedir(entries);
 }
 
 // A new file made by name is locked before it is used. A cleaner that holds
 // it, or removed it before the lock was taken, sends the writer on to another name.
-bool kept_as_named(int fd, const std::string& path) {
+bool kept_as_named(int fd, const OpenFolder& folder, const std::string& name) {
     if (!lock_file(fd, F_WRLCK)) return !held_by_another();
     struct stat named {};
     struct stat opened {};
-    return fstat(fd, &opened) == 0 && lstat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
-           named.st_ino == opened.st_ino;
+    return fstat(fd, &opened) == 0 && fstatat(folder.fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
 }
 
 void keep_owner_and_mode(int fd, const struct stat& old) {
@@ -151,13 +145,14 @@ void keep_owner_and_mode(int fd, const struct stat& old) {
 // An O_TMPFILE file gets its name only once it is complete and synced.
 bool name_unnamed(Replacement& r, int fd) {
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    const int folder = r.place.folder->fd;
     for (int attempt = 0; attempt < 8; ++attempt) {
-        r.temp_path = temp_name(r.target);
-        r.slot = claim_slot(r.temp_path);
-        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, r.temp_path.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+        r.temp_name = temp_name(r.place.name);
+        r.slot = claim_slot(folder, r.temp_name);
+        if (linkat(AT_FDCWD, self.c_str(), folder, r.temp_name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
         const int error = errno;
         release_slot(r.slot);
-        r.temp_path.clear();
+        r.temp_name.clear();
         errno = error;
         if (error != EEXIST) return false;
     }
@@ -165,8 +160,8 @@ bool name_unnamed(Replacement& r, int fd) {
 }
 
 // A rename lasts through a power cut only once its folder is synced.
-void sync_folder(const std::string& folder) {
-    const int fd = retry_interrupted([&] { return devices().files.open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0); });
+void sync_folder(const OpenFolder& folder) {
+    const int fd = retry_interrupted([&] { return devices().files.open(folder.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0); });
     if (fd < 0) return;
     if (devices().files.fsync(fd) != 0) {
         // The file itself is synced; the folder is the best that can be done.
@@ -178,22 +173,23 @@ void sync_folder(const std::string& folder) {
 // its owner, group and mode. Stale new files of interrupted runs in that
 // folder are removed first.
 int create_replacement(Replacement& r, const struct stat* old, std::string& why) {
-    const std::string folder = folder_of(r.target);
+    const OpenFolder& folder = *r.place.folder;
     remove_stale_files(folder);
     int fd = -1;
     if (access("/proc/self/fd", X_OK) == 0) {
-        fd = retry_interrupted([&] { return devices().files.open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666); });
+        fd = retry_interrupted([&] { return devices().files.open(folder.fd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666); });
         // Locked before it gets a name, so that no cleaner finds it free.
         if (fd >= 0) lock_file(fd, F_WRLCK);
         r.unnamed = fd >= 0;
     }
     for (int attempt = 0; fd < 0; ++attempt) {
-        r.temp_path = temp_name(r.target);
-        r.slot = claim_slot(r.temp_path);
+        r.temp_name = temp_name(r.place.name);
+        r.slot = claim_slot(folder.fd, r.temp_name);
         fd = retry_interrupted([&] {
-            return devices().files.open(r.temp_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            return devices().files.open(folder.fd, r.temp_name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                        0666);
         });
-        const bool lost = fd >= 0 && !kept_as_named(fd, r.temp_path);
+        const bool lost = fd >= 0 && !kept_as_named(fd, folder, r.temp_name);
         if (lost) {
             devices().files.close(fd);
             fd = -1;
@@ -201,14 +197,14 @@ int create_replacement(Replacement& r, const struct stat* old, std::string& why)
         }
         if (fd < 0 && (!lost || attempt == 7)) {
             // The old file may well be writable: the new one is made beside it, so the folder is what failed.
-            why = "the folder " + folder + " could not be written to: " + std::strerror(errno);
+            why = "the folder " + folder.path + " could not be written to: " + std::strerror(errno);
             release_slot(r.slot);
-            r.temp_path.clear();
+            r.temp_name.clear();
             return -1;
         }
         if (lost) {
             release_slot(r.slot);
-            r.temp_path.clear();
+            r.temp_name.clear();
         }
     }
     if (old != nullptr) keep_owner_and_mode(fd, *old);
@@ -217,35 +213,20 @@ int create_replacement(Replacement& r, const struct stat* old, std::string& why)
 
 }  // namespace
 
-std::string final_target(const std::string& path) {
-    std::string at = path;
-    char link[PATH_MAX];
-    for (int hops = 0; hops < 40; ++hops) {
-        const ssize_t n = readlink(at.c_str(), link, sizeof link);
-        if (n < 0 || n >= static_cast<ssize_t>(sizeof link)) break;
-        const std::string to(link, static_cast<std::size_t>(n));
-        at = to.starts_with('/') ? to : joined(folder_of(at), to);
+int start_replacement(Replacement& r, const Place& entry, Guard guard, const ReplaceCheck& check, std::string& why,
+                      bool& unsafe) {
+    // The file the name's links lead to, each checked for root on the way;
+    // no link put there since is followed, as every step is made in the folder held.
+    r.place = settle(entry.folder, entry.name, guard);
+    if (!r.place.folder) {
+        why = r.place.why;
+        unsafe = r.place.unsafe;
+        return -1;
     }
-    if (char* folder = realpath(folder_of(at).c_str(), nullptr)) {
-        at = joined(folder, name_of(at));
-        std::free(folder);
-    }
-    return at;
-}
-
-int start_replacement(Replacement& r, const std::string& host_path, const ReplaceCheck& check, std::string& why) {
-    // Root replaces the file its checked links lead to, and no link put there since.
-    const bool guarded = checks_links();
-    if (guarded) {
-        LinkCheck links = check_links(host_path);
-        if (why = std::move(links.why); !why.empty()) return -1;
-        r.target = std::move(links.target);
-    } else {
-        r.target = final_target(host_path);
-    }
+    r.target = r.place.path();
     struct stat old {};
-    const bool exists = (guarded ? lstat(r.target.c_str(), &old) : stat(r.target.c_str(), &old)) == 0;
-    if (why = check(exists ? &old : nullptr, r.target); !why.empty()) return -1;
+    const bool exists = fstatat(r.place.folder->fd, r.place.name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    if (why = check(exists ? &old : nullptr, r); !why.empty()) return -1;
     return create_replacement(r, exists ? &old : nullptr, why);
 }
 
@@ -264,7 +245,8 @@ bool commit_replacement(Replacement& r, int& fd, std::string& why) {
     };
     const int closed = devices().files.close(fd);
     fd = -1;
-    if (closed != 0 || devices().files.rename(r.temp_path.c_str(), r.target.c_str()) != 0) {
+    const int folder = r.place.folder->fd;
+    if (closed != 0 || devices().files.rename(folder, r.temp_name.c_str(), folder, r.place.name.c_str()) != 0) {
         const int error = errno;
         release();
         errno = error;
@@ -272,23 +254,23 @@ bool commit_replacement(Replacement& r, int& fd, std::string& why) {
     }
     release();
     release_slot(r.slot);
-    r.temp_path.clear();
-    sync_folder(folder_of(r.target));
+    r.temp_name.clear();
+    sync_folder(*r.place.folder);
     return true;
 }
 
 void drop_replacement(Replacement& r, int& fd) {
     if (fd >= 0) devices().files.close(fd);
     fd = -1;
-    if (!r.temp_path.empty()) unlink(r.temp_path.c_str());
-    r.temp_path.clear();
+    if (!r.temp_name.empty() && r.place.folder) unlinkat(r.place.folder->fd, r.temp_name.c_str(), 0);
+    r.temp_name.clear();
     release_slot(r.slot);
 }
 
 void remove_temporary_files() {
     const int saved = errno;
     for (TempSlot& slot : temp_slots)
-        if (slot.used.exchange(false)) unlink(slot.path);
+        if (slot.used.exchange(false)) unlinkat(slot.folder, slot.name, 0);
     errno = saved;
 }
 

@@ -50,21 +50,21 @@ extern "C" int fsync(int fd) {
     return call(fd);
 }
 
-extern "C" int rename(const char* from, const char* to) noexcept {
-    static const auto call = real<int (*)(const char*, const char*)>("rename");
+extern "C" int renameat(int from_folder, const char* from, int to_folder, const char* to) noexcept {
+    static const auto call = real<int (*)(int, const char*, int, const char*)>("renameat");
     struct stat info {};
-    file_calls().push_back("rename " + (stat(from, &info) == 0 ? std::to_string(info.st_ino) : "?"));
-    return call(from, to);
+    file_calls().push_back("rename " + (fstatat(from_folder, from, &info, 0) == 0 ? std::to_string(info.st_ino) : "?"));
+    return call(from_folder, from, to_folder, to);
 }
 
-extern "C" int open(const char* path, int flags, ...) {
-    static const auto call = real<int (*)(const char*, int, ...)>("open");
+extern "C" int openat(int folder, const char* path, int flags, ...) {
+    static const auto call = real<int (*)(int, const char*, int, ...)>("openat");
     va_list rest;
     va_start(rest, flags);
     const mode_t mode = (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(rest, mode_t) : 0;
     va_end(rest);
     if (interrupt_now()) return -1;
-    return call(path, flags, mode);
+    return call(folder, path, flags, mode);
 }
 
 extern "C" ssize_t pread(int fd, void* buffer, size_t n, off_t offset) {
@@ -416,10 +416,12 @@ TEST_F(ReplacementTest, NewFilesStillHeldByTheirWriterAreKept) {
     pc::faulty_disk::stop();
 }
 
-// Root writing in a folder that others may write: another user's link there
-// could lead root's write to any file on the system.
-TEST_F(ReplacementTest, RootFollowsOnlyItsOwnLinksInAFolderOthersWrite) {
-    if (geteuid() != 0) GTEST_SKIP() << "only root is kept from others' links";
+// Root uses a file only where no other user controls the way to it: a folder
+// or link of theirs on the way could point root's read or write anywhere.
+using RootWayTest = ScratchDir;
+
+TEST_F(RootWayTest, RootUsesOnlyWhatRootAloneControls) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root is kept from what others control";
     constexpr uid_t other = 4242;  // an id without an account is enough
     const fs::path target = dir / "private/FILE";
     const struct {
@@ -427,98 +429,113 @@ TEST_F(ReplacementTest, RootFollowsOnlyItsOwnLinksInAFolderOthersWrite) {
         pc::OpenMode mode;
         mode_t folder_mode;
         uid_t folder_owner, link_owner;
-        bool followed;
+        gid_t folder_group;
+        const char* culprit;  // what the refusal names; none where the file is used
     } cases[] = {
-        {"another user's link, for an update", pc::OpenMode::read_write, 0777, 0, other, false},
-        {"another user's link, to empty", pc::OpenMode::create, 0777, 0, other, false},
-        {"another user's link, to create", pc::OpenMode::create_keep, 0777, 0, other, false},
-        {"another user's link, to replace", pc::OpenMode::replace, 0777, 0, other, false},
-        {"a folder its group may write", pc::OpenMode::replace, 0770, 0, other, false},
-        {"root's own link", pc::OpenMode::read_write, 0777, 0, 0, true},
-        {"the folder owner's link", pc::OpenMode::replace, 0777, other, other, true},
-        {"a folder only its owner writes", pc::OpenMode::create_keep, 0755, 0, other, true},
-        {"reading", pc::OpenMode::read, 0777, 0, other, true},
+        {"another user's link, for an update", pc::OpenMode::read_write, 0755, 0, other, 0, "the symbolic link"},
+        {"another user's link, to read", pc::OpenMode::read, 0755, 0, other, 0, "the symbolic link"},
+        {"another user's link, to create", pc::OpenMode::create_keep, 0755, 0, other, 0, "the symbolic link"},
+        {"another user's link, to replace", pc::OpenMode::replace, 0755, 0, other, 0, "the symbolic link"},
+        {"root's link in a folder others write", pc::OpenMode::replace, 0777, 0, 0, 0, "the folder"},
+        {"a folder another group writes", pc::OpenMode::read, 0770, 0, 0, other, "the folder"},
+        {"a folder another user owns", pc::OpenMode::read, 0755, other, 0, 0, "the folder"},
+        {"root's link in root's folder", pc::OpenMode::read_write, 0755, 0, 0, 0, nullptr},
+        {"a folder root's own group writes", pc::OpenMode::replace, 0770, 0, 0, 0, nullptr},
     };
     for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
         fs::remove_all(dir / "private");
+        fs::remove_all(dir / "way");
         fs::create_directories(dir / "private");
+        fs::create_directories(dir / "way");
         write_bytes(target, "precious");
-        ASSERT_EQ(chmod(dir.c_str(), test.folder_mode), 0);
-        ASSERT_EQ(chown(dir.c_str(), test.folder_owner, 0), 0);
-        fs::remove(dir / "LINK");
-        fs::create_symlink(target, dir / "LINK");
-        ASSERT_EQ(lchown((dir / "LINK").c_str(), test.link_owner, 0), 0);
+        fs::create_symlink(target, dir / "way/LINK");
+        ASSERT_EQ(lchown((dir / "way/LINK").c_str(), test.link_owner, 0), 0);
+        ASSERT_EQ(chown((dir / "way").c_str(), test.folder_owner, test.folder_group), 0);
+        ASSERT_EQ(chmod((dir / "way").c_str(), test.folder_mode), 0);
 
         pc::DosFile file;
-        const bool opened = pc::dos_open(file, "LINK", test.mode);
-        EXPECT_EQ(opened, test.followed) << test.name;
+        const bool opened = pc::dos_open(file, "WAY\\LINK", test.mode);
+        EXPECT_EQ(opened, test.culprit == nullptr) << file.why;
         if (opened && test.mode != pc::OpenMode::read) {
-            EXPECT_TRUE(pc::dos_write(file, "NEW")) << test.name;
+            EXPECT_TRUE(pc::dos_write(file, "NEW"));
         }
-        const bool closed = pc::dos_close(file);
-        if (test.followed) {
-            EXPECT_TRUE(closed) << test.name;
-        } else {
-            EXPECT_EQ(file.why, "is a symbolic link owned by user 4242 in a folder that others may write to; root "
-                                "follows only its own links there, and the folder owner's")
-                << test.name;
+        EXPECT_EQ(pc::dos_close(file), opened);
+        if (test.culprit != nullptr) {
+            EXPECT_TRUE(file.unsafe);
+            EXPECT_NE(file.why.find(test.culprit), std::string::npos) << file.why;
+            EXPECT_NE(file.why.find(std::string(" belongs to ") + (test.link_owner == other || test.folder_owner == other ? "4242" : "root")),
+                      std::string::npos)
+                << file.why;
         }
-        const bool written = test.followed && test.mode != pc::OpenMode::read;
-        EXPECT_EQ(read_bytes(target).substr(0, 3), written ? "NEW" : "pre") << test.name;
-        EXPECT_TRUE(fs::is_symlink(dir / "LINK")) << test.name;
+        const bool written = opened && test.mode != pc::OpenMode::read;
+        EXPECT_EQ(read_bytes(target).substr(0, 3), written ? "NEW" : "pre");
+        EXPECT_TRUE(fs::is_symlink(dir / "way/LINK"));
+        EXPECT_EQ(folder_names(dir / "private"), std::vector<std::string>{"FILE"}) << "nothing made beside it";
     }
+}
 
-    // A link of root's that leads through another user's, and one that leads nowhere yet.
+// A link is followed from its own folder, relative ones too, and the walk
+// goes on checking along its target.
+TEST_F(RootWayTest, RootFollowsItsOwnLinksAndChecksWhereTheyLead) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root is kept from what others control";
+    write_bytes(dir / "MENUS/CNFN", "old");
+    fs::create_directories(dir / "GEN");
+    fs::create_symlink("../MENUS/CNFN", dir / "GEN/CNFN");
+    ASSERT_TRUE(replace_with("GEN\\CNFN", "new"));
+    EXPECT_EQ(read_bytes(dir / "MENUS/CNFN"), "new");
+    EXPECT_TRUE(fs::is_symlink(dir / "GEN/CNFN"));
+    EXPECT_EQ(folder_names(dir / "GEN"), std::vector<std::string>{"CNFN"});
+    EXPECT_FALSE(fs::exists(dir / "MENUS/MENUS")) << "resolved from the link's folder, not the current one";
+
+    // Root's own link into a folder that another user may write.
     fs::create_directories(dir / "shared");
     chmod((dir / "shared").c_str(), 0777);
-    fs::create_symlink(target, dir / "shared/THEIRS");
-    lchown((dir / "shared/THEIRS").c_str(), other, 0);
-    fs::create_symlink(dir / "shared/THEIRS", dir / "OURS");
-    fs::create_symlink(dir / "private/NEW", dir / "DANGLING");
-    lchown((dir / "DANGLING").c_str(), other, 0);
-    chmod(dir.c_str(), 0777);
-    chown(dir.c_str(), 0, 0);
+    write_bytes(dir / "shared/CNFN", "theirs");
+    fs::create_symlink(dir / "shared/CNFN", dir / "GEN/INTO");
     pc::DosFile file;
-    EXPECT_FALSE(pc::dos_open(file, "OURS", pc::OpenMode::read_write));
-    EXPECT_TRUE(file.why.starts_with("leads to " + (dir / "shared/THEIRS").string() + ", a symbolic link owned by"))
+    EXPECT_FALSE(pc::dos_open(file, "GEN\\INTO", pc::OpenMode::replace));
+    EXPECT_TRUE(file.unsafe);
+    EXPECT_NE(file.why.find("the folder " + (dir / "shared").string() + " belongs to root and has mode 777"),
+              std::string::npos)
         << file.why;
-    EXPECT_FALSE(pc::dos_open(file, "DANGLING", pc::OpenMode::create_keep));
-    EXPECT_FALSE(fs::exists(dir / "private/NEW")) << "no file is made where the link points";
+
+    // A sticky folder of root's is safe only on the way to another.
+    fs::create_directories(dir / "sticky/inner");
+    chmod((dir / "sticky").c_str(), 01777);
+    write_bytes(dir / "sticky/FILE", "x");
+    write_bytes(dir / "sticky/inner/FILE", "x");
+    EXPECT_FALSE(pc::dos_open(file, "STICKY\\FILE", pc::OpenMode::read));
+    EXPECT_NE(file.why.find("has mode 1777"), std::string::npos) << file.why;
+    EXPECT_TRUE(pc::dos_open(file, "STICKY\\INNER\\FILE", pc::OpenMode::read)) << file.why;
+    pc::dos_close(file);
+
+    // A file the user named himself is his to choose.
+    EXPECT_TRUE(pc::host_open(file, (dir / "shared/CNFN").string(), pc::OpenMode::read)) << file.why;
+    pc::dos_close(file);
 }
 
-// Another user swaps LINK for a link of theirs right after root first looks at it.
-std::string swapped_in_link;
-int open_then_swap(const char* path, int flags, mode_t mode) {
-    const int fd = pc::system_file_calls().open(path, flags, mode);
-    if ((flags & O_PATH) != 0 && std::string_view(path).ends_with("/LINK") && !swapped_in_link.empty()) {
-        const std::string theirs = std::string(path) + ".theirs";
-        symlink(swapped_in_link.c_str(), theirs.c_str());
-        lchown(theirs.c_str(), 4242, 0);
-        rename(theirs.c_str(), path);
-        swapped_in_link.clear();
-    }
-    return fd;
-}
-
-// The owner root checks and the target it follows come from the same link.
-TEST_F(ReplacementTest, RootFollowsTheLinkItCheckedNotOneSwappedInSince) {
-    if (geteuid() != 0) GTEST_SKIP() << "only root is kept from others' links";
-    ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
-    fs::create_directories(dir / "private");
-    for (const pc::OpenMode mode : {pc::OpenMode::read_write, pc::OpenMode::replace}) {
-        write_bytes(dir / "OURS", "ours");
-        write_bytes(dir / "private/FILE", "precious");
-        fs::remove(dir / "LINK");
-        fs::create_symlink(dir / "OURS", dir / "LINK");
-        swapped_in_link = (dir / "private/FILE").string();
-        pc::devices().files.open = open_then_swap;
+// The settings and the conference list choose what root reads and writes next.
+TEST_F(RootWayTest, FilesThatChoosePathsAreRootsAlone) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root is kept from what others control";
+    const struct {
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+        bool used;
+    } cases[] = {{0, 0, 0644, true}, {0, 0, 0664, true}, {4242, 0, 0644, false}, {0, 4242, 0664, false},
+                 {0, 0, 0646, false}};
+    for (const auto& test : cases) {
+        write_bytes(dir / "VORNEX.CFG", "settings");
+        ASSERT_EQ(chown((dir / "VORNEX.CFG").c_str(), test.owner, test.group), 0);
+        ASSERT_EQ(chmod((dir / "VORNEX.CFG").c_str(), test.mode), 0);
         pc::DosFile file;
-        const bool opened = pc::dos_open(file, "LINK", mode) && pc::dos_write(file, "NEW") && pc::dos_close(file);
-        pc::devices().files = pc::system_file_calls();
-        EXPECT_TRUE(opened) << file.why;
-        EXPECT_TRUE(swapped_in_link.empty()) << "the link was swapped";
-        EXPECT_EQ(read_bytes(dir / "private/FILE"), "precious");
-        EXPECT_EQ(read_bytes(dir / "OURS").substr(0, 3), "NEW");
+        EXPECT_EQ(pc::dos_open(file, "VORNEX.CFG", pc::OpenMode::read, false, pc::Trust::chooses_paths), test.used)
+            << test.owner << " " << test.group << " " << std::oct << test.mode << ": " << file.why;
+        EXPECT_EQ(file.unsafe, !test.used);
+        pc::dos_close(file);
+        EXPECT_TRUE(pc::dos_open(file, "VORNEX.CFG", pc::OpenMode::read)) << "any file may be counted";
+        pc::dos_close(file);
     }
 }
 

@@ -1,0 +1,320 @@
+#include "path_walk.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+#include "interrupted.h"
+#include "run_state.h"
+
+namespace pc::detail {
+
+namespace {
+
+constexpr int most_links = 40;              // as the kernel allows on one path
+constexpr std::size_t most_kept_folders = 512;  // descriptors kept for later walks
+
+std::string joined(const std::string& folder, const std::string& name) {
+    return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+std::string parent_of(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+}
+
+std::vector<std::string> components(const std::string& path) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        if (end > start) parts.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+std::string user_name(uid_t uid) {
+    passwd entry{};
+    passwd* found = nullptr;
+    std::vector<char> buffer(4096);
+    if (getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
+        return found->pw_name;
+    return std::to_string(uid);
+}
+
+// Written by someone other than root: others, or a group that is not root's own.
+bool others_may_write(const struct stat& info) {
+    return (info.st_mode & S_IWOTH) != 0 || ((info.st_mode & S_IWGRP) != 0 && info.st_gid != 0);
+}
+
+// A sticky folder of root's (/tmp) keeps each entry its owner's, so it is
+// safe to pass through, though not to hold a file that others may name.
+bool safe_on_the_way(const struct stat& info) {
+    return info.st_uid == 0 && (!others_may_write(info) || (info.st_mode & S_ISVTX) != 0);
+}
+
+bool safe_to_hold(const struct stat& info) { return info.st_uid == 0 && !others_may_write(info); }
+
+// What the sysop can do: run as the data folder's owner, or give root alone the thing named.
+std::string remedy() {
+    struct stat here {};
+    const std::string& program = run_state().program;
+    if (stat(".", &here) == 0 && here.st_uid != 0) {
+        const std::string owner = user_name(here.st_uid);
+        return "run it as " + owner + ", who owns this folder: runuser -u " + owner + " -- " + program;
+    }
+    return "let root alone own and write it, or run " + program + " as the user who owns it";
+}
+
+Place refused(const std::string& what, const std::string& path, const struct stat& info) {
+    char mode[16];
+    std::snprintf(mode, sizeof mode, "%o", static_cast<unsigned>(info.st_mode & 07777));
+    Place place;
+    place.unsafe = true;
+    place.why = "root does not use it, as " + what + " " + path + " belongs to " + user_name(info.st_uid) +
+                " and has mode " + mode + ", so another user could choose what it leads to; " + remedy();
+    return place;
+}
+
+Place because(std::string why, int error) {
+    Place place;
+    place.why = std::move(why);
+    place.error = error;
+    return place;
+}
+
+Place failed(const std::string& path, int error) { return because(path + ": " + std::strerror(error), error); }
+
+bool checking(Guard guard) { return guard == Guard::root && guards_paths(); }
+
+// A folder from a descriptor of it: checked on the way, and noted whether it may hold what root uses.
+Place folder_place(int fd, std::string path, const struct stat& info, Guard guard) {
+    auto folder = std::make_shared<OpenFolder>();
+    folder->fd = fd;
+    folder->dev = info.st_dev;
+    folder->ino = info.st_ino;
+    folder->info = info;
+    folder->path = std::move(path);
+    const bool checked = checking(guard);
+    if (checked && !safe_on_the_way(info)) return refused("the folder", folder->path, info);
+    folder->may_hold = !checked || safe_to_hold(info);
+    Place place;
+    place.folder = std::move(folder);
+    return place;
+}
+
+Place open_root(Guard guard) {
+    const int fd = retry_interrupted([] { return ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC); });
+    struct stat info {};
+    if (fd < 0 || fstat(fd, &info) != 0) {
+        const int error = errno;
+        if (fd >= 0) ::close(fd);
+        return failed("/", error);
+    }
+    return folder_place(fd, "/", info, guard);
+}
+
+// Reads the link open at `fd`, after root's check of whose it is.
+bool read_link(int fd, const std::string& path, Guard guard, std::string& target, Place& refusal) {
+    struct stat info {};
+    if (fstat(fd, &info) != 0) {
+        refusal = failed(path, errno);
+        return false;
+    }
+    if (checking(guard) && info.st_uid != 0) {
+        refusal = refused("the symbolic link", path, info);
+        return false;
+    }
+    char buffer[PATH_MAX];
+    const ssize_t n = readlinkat(fd, "", buffer, sizeof buffer);
+    if (n < 0 || n >= static_cast<ssize_t>(sizeof buffer)) {
+        refusal = failed(path, n < 0 ? errno : ENAMETOOLONG);
+        return false;
+    }
+    target.assign(buffer, static_cast<std::size_t>(n));
+    return true;
+}
+
+// Walks `todo` (components in reverse, the next one last) from `at`; each
+// link met puts its target's components in its place.
+Place walk(Place at, std::vector<std::string> todo, Guard guard, int& links) {
+    while (!todo.empty()) {
+        const std::string part = std::move(todo.back());
+        todo.pop_back();
+        const Folder& here = at.folder;
+        if (part == "." || part.empty()) continue;
+        const bool up = part == "..";
+        if (up && here->path == "/") continue;
+        const std::string path = up ? parent_of(here->path) : joined(here->path, part);
+        const int fd = retry_interrupted([&] { return openat(here->fd, part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC); });
+        if (fd < 0) {
+            if (errno == ENOENT) return because("no folder " + part + " in " + here->path, ENOENT);
+            return errno == ENOTDIR ? because(here->path + " is not a folder", ENOTDIR) : failed(path, errno);
+        }
+        struct stat info {};
+        if (fstat(fd, &info) != 0) {
+            const int error = errno;
+            ::close(fd);
+            return failed(path, error);
+        }
+        if (S_ISDIR(info.st_mode)) {
+            at = folder_place(fd, path, info, guard);
+            if (!at.folder) return at;
+            continue;
+        }
+        if (!S_ISLNK(info.st_mode)) {
+            ::close(fd);
+            return because(path + " is not a folder", ENOTDIR);
+        }
+        std::string target;
+        Place refusal;
+        const bool read = read_link(fd, path, guard, target, refusal);
+        ::close(fd);
+        if (!read) return refusal;
+        if (++links > most_links) return failed(path, ELOOP);
+        const auto parts = components(target);
+        todo.insert(todo.end(), parts.rbegin(), parts.rend());
+        if (target.starts_with('/')) {
+            at = open_root(guard);
+            if (!at.folder) return at;
+        }
+    }
+    return at;
+}
+
+struct KeptFolders {
+    std::unordered_map<std::string, Folder> by_path[2];  // one for each Guard
+};
+
+KeptFolders& kept() {
+    static KeptFolders folders;
+    return folders;
+}
+
+std::string current_directory() {
+    char buffer[PATH_MAX];
+    if (getcwd(buffer, sizeof buffer) != nullptr && buffer[0] == '/') return buffer;
+    return {};
+}
+
+}  // namespace
+
+OpenFolder::~OpenFolder() {
+    if (fd >= 0) ::close(fd);
+}
+
+bool guards_paths() { return geteuid() == 0; }
+
+std::string Place::path() const { return folder ? joined(folder->path, name) : std::string(); }
+
+Place open_folder(const std::string& path, Guard guard) {
+    if (!path.starts_with('/')) return because(path + ": not an absolute path", ENOENT);
+    auto& cache = kept().by_path[checking(guard) ? 1 : 0];
+    // A folder walked before is used again while its name still leads to it:
+    // the descriptor is the folder that was checked, whatever the name means later.
+    if (const auto known = cache.find(path); known != cache.end()) {
+        struct stat info {};
+        if (stat(path.c_str(), &info) == 0 && info.st_dev == known->second->dev && info.st_ino == known->second->ino) {
+            Place place;
+            place.folder = known->second;
+            return place;
+        }
+        cache.erase(known);
+    }
+    Place root = open_root(guard);
+    if (!root.folder) return root;
+    const auto parts = components(path);
+    int links = 0;
+    Place place = walk(std::move(root), {parts.rbegin(), parts.rend()}, guard, links);
+    if (place.folder) {
+        if (cache.size() >= most_kept_folders) cache.clear();
+        cache.emplace(path, place.folder);
+    }
+    return place;
+}
+
+Place step_into(const Folder& folder, const std::string& name, Guard guard) {
+    Place at;
+    at.folder = folder;
+    int links = 0;
+    return walk(std::move(at), {name}, guard, links);
+}
+
+Place settle(Folder folder, std::string name, Guard guard) {
+    for (int links = 0;;) {
+        const std::string path = joined(folder->path, name);
+        const int fd = retry_interrupted([&] { return openat(folder->fd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC); });
+        struct stat info {};
+        const bool is_link = fd >= 0 && fstat(fd, &info) == 0 && S_ISLNK(info.st_mode);
+        if (fd < 0 && errno != ENOENT) return failed(path, errno);
+        if (!is_link) {
+            if (fd >= 0) ::close(fd);
+            if (!folder->may_hold) return refused("the folder", folder->path, folder->info);
+            Place place;
+            place.folder = std::move(folder);
+            place.name = std::move(name);
+            return place;
+        }
+        std::string target;
+        Place refusal;
+        const bool read = read_link(fd, path, guard, target, refusal);
+        ::close(fd);
+        if (!read) return refusal;
+        if (++links > most_links) return failed(path, ELOOP);
+        auto parts = components(target);
+        if (parts.empty()) return because(path + " is a folder", EISDIR);
+        name = parts.back();
+        parts.pop_back();
+        Place at;
+        if (target.starts_with('/')) {
+            at = open_root(guard);
+            if (!at.folder) return at;
+        } else {
+            at.folder = folder;
+        }
+        at = walk(std::move(at), {parts.rbegin(), parts.rend()}, guard, links);
+        if (!at.folder) return at;
+        folder = at.folder;
+    }
+}
+
+Place walk_host_path(const std::string& path, Guard guard, bool settle_last) {
+    std::string whole = path;
+    if (!path.starts_with('/')) {
+        const std::string cwd = current_directory();
+        if (cwd.empty()) return because(path + ": the current directory cannot be named", ENOENT);
+        whole = joined(cwd, path);
+    }
+    while (whole.size() > 1 && whole.back() == '/') whole.pop_back();
+    const std::string name = whole.substr(whole.rfind('/') + 1);
+    Place folder = open_folder(parent_of(whole), guard);
+    if (!folder.folder) return folder;
+    if (name.empty()) return because(path + " is a folder", EISDIR);
+    if (settle_last) return settle(folder.folder, name, guard);
+    folder.name = name;
+    return folder;
+}
+
+std::string foreign_holder(const Place& place, Guard guard) {
+    if (!checking(guard) || place.folder->may_hold) return {};
+    return refused("the folder", place.folder->path, place.folder->info).why;
+}
+
+std::string foreign_contents(const Place& place, const struct stat& info) {
+    if (!guards_paths() || safe_to_hold(info)) return {};
+    return refused("the file", place.path(), info).why;
+}
+
+void forget_walked_folders() {
+    for (auto& cache : kept().by_path) cache.clear();
+}
+
+}  // namespace pc::detail
