@@ -40,7 +40,7 @@ int vornex_main() {
     pc::out("Checking data files...\n");
     if (!pc::dos_open(state.data_i, "VORNEX.DAT", pc::OpenMode::read))
         return fail("Can't open/find VORNEX.DAT            Aborting!\n", state.data_i, "VORNEX.DAT");
-    if (!pc::dos_open(state.config_i, "VORNEX.CFG", pc::OpenMode::read))
+    if (!pc::dos_open(state.config_i, "VORNEX.CFG", pc::OpenMode::read, false, pc::Trust::chooses_paths))
         return fail("Can't open/find VORNEX.CFG            Aborting!\n", state.config_i, "VORNEX.CFG");
     // A short file fills the leading fields; the rest stay empty.
     const pc::ReadResult settings = pc::dos_read(state.config_i, &state.config, sizeof state.config);

@@ -91,8 +91,10 @@ bool last_started = false;  // the last program started, whatever ended it
     sigset_t no_mask;
     sigemptyset(&no_mask);
     sigprocmask(SIG_SETMASK, &no_mask, nullptr);
-    // The file the walk checked, not whatever its name means by now.
+    // The file the walk checked, not whatever its name means by now. A script
+    // is read by its interpreter through /dev/fd, so it keeps the descriptor.
     execveat(program_fd, "", argv, envp, AT_EMPTY_PATH);
+    if (errno == ENOENT && fcntl(program_fd, F_SETFD, 0) == 0) execveat(program_fd, "", argv, envp, AT_EMPTY_PATH);
     const int error = errno;
     (void)!write(report_fd, &error, sizeof error);
     _exit(127);

@@ -326,7 +326,8 @@ int open_named(detail::Place& place, std::string& host_path, OpenMode mode, cons
         if (error == ELOOP && ++links <= 40) {
             detail::Place settled = detail::settle(place.folder, place.name, way.guard);
             if (!settled.folder) {
-                why = settled.why;
+                // Where a link leads is the system's reason alone, as for a name it would follow itself.
+                why = settled.unsafe ? settled.why : std::strerror(settled.error != 0 ? settled.error : ENOENT);
                 unsafe = settled.unsafe;
                 return -1;
             }
@@ -522,6 +523,22 @@ bool dos_write(DosFile& file, std::string_view bytes) {
 }
 
 void dos_seek(DosFile& file, std::uint64_t offset) { file.pos = offset; }
+
+namespace {
+std::string identity_of(const struct stat& info) {
+    return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+}
+}  // namespace
+
+std::string file_identity(const DosFile& file) {
+    struct stat info {};
+    return file.fd >= 0 && fstat(file.fd, &info) == 0 ? identity_of(info) : file.host_path;
+}
+
+std::string file_identity(const std::string& host_path) {
+    struct stat info {};
+    return stat(host_path.c_str(), &info) == 0 ? identity_of(info) : host_path;
+}
 
 std::int64_t dos_size(DosFile& file) {
     OpenFile* open = entry_of(file);

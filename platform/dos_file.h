@@ -83,6 +83,11 @@ bool dos_close(DosFile& file);
 // Bytes written in place are kept.
 void dos_abandon(DosFile& file);
 
+// The same text for every name of one file: its device and inode, from the
+// open handle or from the host path (as written, where nothing is there yet).
+std::string file_identity(const DosFile& file);
+std::string file_identity(const std::string& host_path);
+
 // Notes the standard-error line of a file that failed: its DOS name, the host
 // path it resolved to (or why it resolved to none) and the reason.
 void note_file_failure(const DosFile& file, std::string_view dos_name);

@@ -219,7 +219,7 @@ int start_replacement(Replacement& r, const Place& entry, Guard guard, const Rep
     // no link put there since is followed, as every step is made in the folder held.
     r.place = settle(entry.folder, entry.name, guard);
     if (!r.place.folder) {
-        why = r.place.why;
+        why = r.place.unsafe ? r.place.why : std::strerror(r.place.error != 0 ? r.place.error : ENOENT);
         unsafe = r.place.unsafe;
         return -1;
     }

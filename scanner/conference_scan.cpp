@@ -99,7 +99,10 @@ bool gleantor() {
     reset_state();
     show_progress_screen();
 
-    const bool have_config = pc::dos_open(state.config_i, "VORNEX.CFG", pc::OpenMode::read);
+    const bool have_config =
+        pc::dos_open(state.config_i, "VORNEX.CFG", pc::OpenMode::read, false, pc::Trust::chooses_paths);
+    // Settings that another user could have written make nothing, not even an empty VORNEX.DAT.
+    if (state.config_i.unsafe) return fail("\nError reading: VORNEX.DAT or VORNEX.CFG\n", state.config_i, "VORNEX.CFG");
     const bool init = pc::dos_open(state.data_i, "VORNEX.DAT", pc::OpenMode::read);
     const bool had_data = !pc::dos_name_unused("VORNEX.DAT");
     const bool have_data = pc::dos_open(state.data_o, "VORNEX.DAT", pc::OpenMode::create_keep);
@@ -117,7 +120,7 @@ bool gleantor() {
     pc::dos_close(state.config_i);
 
     const std::string path(text_of(state.config.CnamesAtLoc));
-    if (!pc::dos_open(state.file_cnames, path, pc::OpenMode::read))
+    if (!pc::dos_open(state.file_cnames, path, pc::OpenMode::read, false, pc::Trust::chooses_paths))
         return fail("\nError reading: " + path + "\n", state.file_cnames, path);
     Int16LE length_field{};
     const pc::ReadResult length_read = pc::dos_read(state.file_cnames, &length_field, sizeof length_field);
@@ -152,6 +155,11 @@ bool gleantor() {
     if (!written) return fail("\nError writing: VORNEX.DAT\n", state.data_o, "VORNEX.DAT");
     if (!state.failed_read.empty()) {
         pc::out("\nError reading: " + state.failed_read + "\n");
+        pc::sound_tone(1000, 500);
+        return false;
+    }
+    if (!state.refused_list.empty()) {
+        pc::out("\nError opening: " + state.refused_list + "\n");
         pc::sound_tone(1000, 500);
         return false;
     }

@@ -35,6 +35,7 @@ bool open_list(pc::DosFile& list, std::string_view path, bool text) {
     report_unopened(path);
     // An empty field names no list: nothing for a nightly job to mail about.
     if (!path.empty()) pc::note_file_failure(list, path);
+    if (list.unsafe && state.refused_list.empty()) state.refused_list = path;
     return false;
 }
 

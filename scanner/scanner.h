@@ -27,6 +27,9 @@ struct State {
     // The file whose read failed this run; empty while none has. The scan
     // writes nothing after it.
     std::string failed_read;
+    // The first list that root would not open, as another user controls the
+    // way to it: counted as empty, and the run ends as failed.
+    std::string refused_list;
 };
 // The program's one instance.
 extern State state;

@@ -91,7 +91,7 @@ void set_defaults(std::array<Text, field_count>& values) {
 // Defaults only for settings that are not there: a file there that cannot be
 // read ends the run. A name that resolves to no file cannot be written either.
 void load(std::array<Text, field_count>& values) {
-    if (pc::dos_open(state.config_i, "VORNEX.CFG", pc::OpenMode::read)) {
+    if (pc::dos_open(state.config_i, "VORNEX.CFG", pc::OpenMode::read, false, pc::Trust::chooses_paths)) {
         read_or_end_run(state.config_i, "VORNEX.CFG", &state.config, sizeof state.config);
         for (std::size_t i = 0; i < field_count; ++i) set_text(values[i], text_of(state.config.*form_fields[i].field));
     } else if (!state.config_i.host_path.empty() && !pc::dos_name_unused("VORNEX.CFG")) {

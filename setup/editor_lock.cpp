@@ -79,7 +79,7 @@ bool busy(const pc::LockHolder& holder) {
 }
 
 std::optional<std::string> settings_on_disk(bool end_run_on_failure) {
-    if (!pc::dos_open(state.config_i, "VORNEX.CFG", pc::OpenMode::read)) return std::nullopt;  // none yet on a first run
+    if (!pc::dos_open(state.config_i, "VORNEX.CFG", pc::OpenMode::read, false, pc::Trust::chooses_paths)) return std::nullopt;  // none yet on a first run
     std::string bytes(sizeof(ConfigFile), '\0');
     std::size_t got = 0;
     if (end_run_on_failure) {

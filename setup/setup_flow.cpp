@@ -62,6 +62,11 @@ int unread_file(const ReadFailure& failure) {
 // Settings form, scan, conference table; without settings there is nothing to scan.
 // The lock is handed on to the scan and back, so that no one gets in between.
 int first_run() {
+    // Root writes no settings for a scan it would not run.
+    if (const std::string refusal = pc::program_refusal("gleantor"); !refusal.empty()) {
+        pc::note_failure(refusal);
+        return failed_step("run: GLEANTOR.EXE");
+    }
     if (!take_editor_lock()) {
         color(light_grey, black);
         pc::clrscr();
@@ -109,7 +114,7 @@ int setup_run() {
     pc::out("Checking data files...\n");
     state.changes_lost = state.lock_failed = false;
     try {
-        if (!pc::dos_open(state.config_i, "VORNEX.CFG", pc::OpenMode::read)) {
+        if (!pc::dos_open(state.config_i, "VORNEX.CFG", pc::OpenMode::read, false, pc::Trust::chooses_paths)) {
             if (!pc::dos_name_unused("VORNEX.CFG")) return unreadable_settings();
             state.first_run = true;
             return first_run();

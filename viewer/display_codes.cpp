@@ -204,31 +204,43 @@ std::string lower_first(std::string text) {
     return text;
 }
 
-std::string reason_of(const std::error_code& error) { return lower_first(error.message()); }
+// How the file layer's reasons read in a note.
+constexpr std::pair<std::string_view, std::string_view> note_of_reason[] = {
+    {"No such file or directory", "not found"},
+    {"is a folder", "a folder, not a display file"},
+    {"not a regular file", "not a plain file"},
+};
 
-// Opens the file at `host_path` to show it and learns its size; else says why it cannot be shown.
-std::optional<std::string> open_display_file(const std::string& host_path, pc::DosFile& file, std::size_t& size) {
-    std::error_code error;
-    const fs::file_status status = fs::status(host_path, error);
-    if (status.type() == fs::file_type::not_found) return "not found";
-    if (error) return reason_of(error);
-    if (fs::is_directory(status)) return "a folder, not a display file";
-    // Opening a pipe or a device could wait for ever; a display file is a plain file.
-    if (!fs::is_regular_file(status)) return "not a plain file";
-    if (!pc::host_open(file, host_path, pc::OpenMode::read)) return lower_first(file.why);
+std::string reason_in_note(const std::string& why) {
+    for (const auto& [reason, text] : note_of_reason)
+        if (why == reason) return std::string(text);
+    return lower_first(why);
+}
+
+// A display file that cannot be shown: why, for the sysop and for a public page.
+struct Unshown {
+    std::string detail;
+    std::string public_text;
+};
+
+// Opens the display file a "%" line names, and learns its size; else says why it cannot be shown.
+// Only a plain file opens, so that a pipe or a device never keeps the run waiting.
+std::optional<Unshown> open_display_file(const std::string& name, pc::DosFile& file, std::size_t& size) {
+    if (!pc::dos_open(file, name, pc::OpenMode::read)) {
+        // Why a name finds no host file names host folders, which a public page keeps to itself;
+        // a file that root does not use is, for the page, not there.
+        if (file.host_path.empty() || file.unsafe) return Unshown{file.why, "not found"};
+        const std::string why = reason_in_note(file.why);
+        return Unshown{why, why};
+    }
     const std::int64_t bytes = pc::dos_size(file);
     if (bytes >= 0 && static_cast<std::uint64_t>(bytes) <= largest_display_file) {
         size = static_cast<std::size_t>(bytes);
         return std::nullopt;
     }
     pc::dos_close(file);
-    return bytes < 0 ? "its size is unknown" : "too large, not shown";
-}
-
-std::string identity(const std::string& host_path) {
-    std::error_code error;
-    const fs::path canonical = fs::weakly_canonical(host_path, error);
-    return error ? host_path : canonical.string();
+    const std::string why = bytes < 0 ? "its size is unknown" : "too large, not shown";
+    return Unshown{why, why};
 }
 
 // The note of the first file that the run has no room left for.
@@ -250,24 +262,22 @@ void include(Interpreter& in, std::string_view dos_name) {
         return note_full(in, label, std::to_string(most_names) + " \"%\" lines followed in all");
     if (in.taken >= largest_display_file) return note_full(in, label, "would pass " + run_room());
     if (name.empty()) return note(in, "\"%\" without a file name");
-    const pc::HostPath found = pc::host_path_of(name);
-    const auto& host = found.host;
-    // Why a name finds no host file names host folders, which a public page keeps to itself.
-    if (!host) return note(in, name + ": " + found.why, name + ": not found");
-    const std::string id = identity(*host);
-    if (std::find(in.shown.begin(), in.shown.end(), id) != in.shown.end())
-        return note(in, name + ": shown already, not again");
     if (in.shown.size() > deepest_include) return note(in, name + ": too deep, not shown");
     pc::DosFile file;
     std::size_t size = 0;
-    if (const auto why = open_display_file(*host, file, size)) return note(in, name + ": " + *why);
+    if (const auto unshown = open_display_file(name, file, size))
+        return note(in, name + ": " + unshown->detail, name + ": " + unshown->public_text);
     // Closed on the way out, also when a read fails.
     struct Closer {
         pc::DosFile& file;
         ~Closer() { pc::dos_close(file); }
     } closer{file};
+    const std::string id = pc::file_identity(file);
+    if (std::find(in.shown.begin(), in.shown.end(), id) != in.shown.end())
+        return note(in, name + ": shown already, not again");
+    const std::string host = file.host_path;
     if (in.taken + size > largest_display_file) return note_full(in, name, "would pass " + run_room());
-    ByteSource source = file_source(file, *host, size);
+    ByteSource source = file_source(file, host, size);
     in.taken += size;
     in.shown.push_back(id);
     interpret_source(in, source);
@@ -398,7 +408,7 @@ std::string shown_time(const pc::DateTime& now) {
 bool interpret_stream(ByteSource& source, RowSink& sink, const pc::DateTime& now, Notes notes) {
     Interpreter in{.now = now, .sink = sink, .notes = notes, .row = {}, .width = 0, .column = 0,
                    .attr = neutral_attribute, .shown = {}, .taken = source.known_size};
-    if (!source.host_path.empty()) in.shown.push_back(identity(source.host_path));
+    if (!source.host_path.empty()) in.shown.push_back(pc::file_identity(source.host_path));
     interpret_source(in, source);
     // Standard input (or a file that grew) cut short says so where it stops, on
     // a public page too: what is shown would pass for the whole. Standard error
