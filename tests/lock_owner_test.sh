@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The lock file between root, a nightly job run as another user, and sysops
-# sharing a folder: made so that the group can lock it, and when it cannot be
-# made or written, the reason and whose it is.
+# The lock file between the users who share a folder, a nightly job's user
+# among them: made so that the group can lock it, and when it cannot be made
+# or written, the reason and whose it is.
 set -u
 unset "${!VORNEX_DRIVE_@}"  # the drives this test maps, none of its caller's
 [ "$(id -u)" -eq 0 ] || { echo "another user's runs need root to start them"; exit 77; }
@@ -16,13 +16,15 @@ as_nobody() { setpriv --reuid=nobody --regid=nogroup --clear-groups "$@"; }
 "$bin/make-sample-bbs" "$work/c"
 export VORNEX_DRIVE_C="$work/c"
 chmod 755 "$work"
-cd "$work/c/VORNEX"
+# The nightly job's user's folder: root no longer works in a folder that another user may write.
+chown -R nobody "$work/c/VORNEX"
+cd "$work/c/VORNEX" || exit 1
 
 # The mode a new lock file gets: the group may lock it where the folder is the group's; others never write it.
 while read -r folder mask expected; do
     rm -f VORNEX.LCK
     chmod "$folder" .
-    (umask "$mask" && "$bin/gleantor" </dev/null >/dev/null 2>&1)
+    (umask "$mask" && as_nobody "$bin/gleantor" </dev/null >/dev/null 2>&1)
     check "folder $folder, umask $mask: the lock file's mode" same "$(stat -c %a VORNEX.LCK)" "$expected"
 done <<'EOF'
 755 022 644
@@ -39,10 +41,12 @@ check "no lock file, folder 555: status" same "$?" 1
 check "no lock file, folder 555: the reason it cannot be made" same "$err" \
     "gleantor: $work/c/VORNEX/VORNEX.LCK: Permission denied"
 
-# The folder is the nightly job's user's, but root ran first: whose the lock file is and its mode.
+# The folder is the nightly job's user's, but the lock file is root's, as a run
+# as root before the folder was given away left it: whose it is and its mode.
 chmod 755 .
-chown -R nobody .
-(umask 022 && "$bin/gleantor" </dev/null >/dev/null 2>&1)
+touch VORNEX.LCK
+chown root VORNEX.LCK
+chmod 644 VORNEX.LCK
 before=$(md5sum <VORNEX.DAT)
 err=$(as_nobody "$bin/gleantor" -q </dev/null 2>&1 >/dev/null)
 check "root's lock file: status" same "$?" 1
