@@ -226,9 +226,8 @@ Located walk(const std::string& root, std::string path, const std::vector<std::s
     if (std::ranges::none_of(parts, [](const std::string& p) { return p == "." || p == ".."; })) {
         std::string exact = path;
         for (std::size_t i = 0; i + 1 < parts.size(); ++i) exact = joined(exact, parts[i]);
-        Place folder = detail::open_folder(exact, guarded);
-        if (folder.unsafe) return refused(std::move(folder));
-        if (folder.folder) return last_in(folder.folder, exact, parts.back(), look_up_last);
+        if (const detail::Folder folder = detail::walked_folder(exact, guarded))
+            return last_in(folder, exact, parts.back(), look_up_last);
     }
     Place at = detail::open_folder(path, guarded);
     if (!at.folder) return at.unsafe ? refused(std::move(at)) : unresolved(not_a_folder(path, ENOTDIR));
@@ -245,12 +244,16 @@ Located walk(const std::string& root, std::string path, const std::vector<std::s
             if (last) return folder_itself(path);
             continue;
         }
-        if (last) return last_in(at.folder, path, part, look_up_last);
-        const auto found = detail::find_in_folder(*at.folder, part);
+        if (last) {
+            // Kept under the name it resolved to: the next name in this folder, so spelled, finds it at once.
+            detail::keep_folder(path, guarded, at.folder);
+            return last_in(at.folder, path, part, look_up_last);
+        }
+        auto found = detail::find_in_folder(at.folder, part, guarded);
         if (!found.folder_exists) return unresolved(not_a_folder(path, found.error));
         if (!found.entry) return unresolved("no folder " + part + " in " + path);
         path = joined(path, *found.entry);
-        Place next = detail::step_into(at.folder, *found.entry, guarded);
+        Place& next = found.entered;
         if (!next.folder) return next.unsafe ? refused(std::move(next)) : unresolved(not_a_folder(path, next.error));
         at = std::move(next);
     }

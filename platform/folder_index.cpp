@@ -29,6 +29,7 @@ struct Listing {
     bool settled = false;  // its times will show any change made after the listing
     std::unordered_map<std::string, std::string> first;  // upper-cased name: its first spelling in byte order
     std::unordered_set<std::string> other_spellings;     // the later ones, for the exact spelling
+    std::unordered_map<std::string, Folder> entered[2];  // folders walked into from here, by entry and guard
 };
 
 // Folders by identity: the same folder reached by two names is one listing.
@@ -88,7 +89,7 @@ std::optional<Listing> list(const OpenFolder& folder, const struct stat& info, c
         return std::nullopt;
     }
     ++index().listings;
-    Listing listing{info.st_dev, info.st_ino, info.st_mtim, info.st_ctim, settled(info, before_stat), {}, {}};
+    Listing listing{info.st_dev, info.st_ino, info.st_mtim, info.st_ctim, settled(info, before_stat), {}, {}, {}};
     errno = 0;
     while (const dirent* entry = readdir(dir)) {
         const std::string_view name = entry->d_name;
@@ -121,29 +122,61 @@ bool exists(const OpenFolder& folder, const std::string& name) {
 
 }  // namespace
 
-FolderLookup find_in_folder(const OpenFolder& folder, const std::string& name) {
+namespace {
+
+FolderLookup look_up(const OpenFolder& folder, const std::string& name, Listing*& listed) {
     auto& folders = index().folders;
     const FolderId id{folder.dev, folder.ino};
+    listed = nullptr;
     timespec before_stat{};
     clock_gettime(CLOCK_REALTIME_COARSE, &before_stat);
     struct stat info {};
     if (fstat(folder.fd, &info) != 0) {
         const int error = errno;
         folders.erase(id);
-        return {false, error, std::nullopt};
+        return {false, error, std::nullopt, {}};
     }
     auto known = folders.find(id);
-    if (known != folders.end() && known->second.settled && unchanged(known->second, info))
-        return {true, 0, entry_for(known->second, name)};
+    if (known != folders.end() && known->second.settled && unchanged(known->second, info)) {
+        listed = &known->second;
+        return {true, 0, entry_for(known->second, name), {}};
+    }
     // The exact spelling needs no listing.
-    if (exists(folder, name)) return {true, 0, name};
+    if (exists(folder, name)) {
+        if (known != folders.end()) folders.erase(known);
+        return {true, 0, name, {}};
+    }
     auto listing = list(folder, info, before_stat);
     if (!listing) {
         folders.erase(id);
-        return {true, 0, std::nullopt};
+        return {true, 0, std::nullopt, {}};
     }
     known = folders.insert_or_assign(id, std::move(*listing)).first;
-    return {true, 0, entry_for(known->second, name)};
+    if (known->second.settled) listed = &known->second;
+    return {true, 0, entry_for(known->second, name), {}};
+}
+
+}  // namespace
+
+FolderLookup find_in_folder(const OpenFolder& folder, const std::string& name) {
+    Listing* listed = nullptr;
+    return look_up(folder, name, listed);
+}
+
+FolderLookup find_in_folder(const Folder& folder, const std::string& name, Guard enter) {
+    Listing* listed = nullptr;
+    FolderLookup found = look_up(*folder, name, listed);
+    if (!found.entry) return found;
+    auto* entered = listed ? &listed->entered[enter == Guard::root && guards_paths() ? 1 : 0] : nullptr;
+    if (entered) {
+        if (const auto known = entered->find(*found.entry); known != entered->end()) {
+            found.entered.folder = known->second;
+            return found;
+        }
+    }
+    found.entered = step_into(folder, *found.entry, enter);
+    if (entered && found.entered.folder) entered->emplace(*found.entry, found.entered.folder);
+    return found;
 }
 
 void folder_changed(const OpenFolder& folder) { index().folders.erase(FolderId{folder.dev, folder.ino}); }

@@ -215,29 +215,37 @@ bool guards_paths() { return geteuid() == 0; }
 
 std::string Place::path() const { return folder ? joined(folder->path, name) : std::string(); }
 
+Folder walked_folder(const std::string& path, Guard guard) {
+    auto& cache = kept().by_path[checking(guard) ? 1 : 0];
+    const auto known = cache.find(path);
+    if (known == cache.end()) return nullptr;
+    // The descriptor is the folder that was checked, whatever the name means later.
+    struct stat info {};
+    if (stat(path.c_str(), &info) == 0 && info.st_dev == known->second->dev && info.st_ino == known->second->ino)
+        return known->second;
+    cache.erase(known);
+    return nullptr;
+}
+
+void keep_folder(const std::string& path, Guard guard, const Folder& folder) {
+    auto& cache = kept().by_path[checking(guard) ? 1 : 0];
+    if (cache.size() >= most_kept_folders) cache.clear();
+    cache.insert_or_assign(path, folder);
+}
+
 Place open_folder(const std::string& path, Guard guard) {
     if (!path.starts_with('/')) return because(path + ": not an absolute path", ENOENT);
-    auto& cache = kept().by_path[checking(guard) ? 1 : 0];
-    // A folder walked before is used again while its name still leads to it:
-    // the descriptor is the folder that was checked, whatever the name means later.
-    if (const auto known = cache.find(path); known != cache.end()) {
-        struct stat info {};
-        if (stat(path.c_str(), &info) == 0 && info.st_dev == known->second->dev && info.st_ino == known->second->ino) {
-            Place place;
-            place.folder = known->second;
-            return place;
-        }
-        cache.erase(known);
+    if (Folder known = walked_folder(path, guard)) {
+        Place place;
+        place.folder = std::move(known);
+        return place;
     }
     Place root = open_root(guard);
     if (!root.folder) return root;
     const auto parts = components(path);
     int links = 0;
     Place place = walk(std::move(root), {parts.rbegin(), parts.rend()}, guard, links);
-    if (place.folder) {
-        if (cache.size() >= most_kept_folders) cache.clear();
-        cache.emplace(path, place.folder);
-    }
+    if (place.folder) keep_folder(path, guard, place.folder);
     return place;
 }
 

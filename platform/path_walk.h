@@ -50,6 +50,11 @@ enum class Guard { none, root };
 // leads to the same folder.
 Place open_folder(const std::string& path, Guard guard);
 
+// The folder walked before as `path`, while the name still leads to it; none otherwise.
+Folder walked_folder(const std::string& path, Guard guard);
+// Keeps `folder` as the one `path` leads to, for walked_folder and open_folder.
+void keep_folder(const std::string& path, Guard guard, const Folder& folder);
+
 // The entry `name` of `folder` stepped into as a folder, following its links.
 Place step_into(const Folder& folder, const std::string& name, Guard guard);
 

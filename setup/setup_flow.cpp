@@ -62,11 +62,6 @@ int unread_file(const ReadFailure& failure) {
 // Settings form, scan, conference table; without settings there is nothing to scan.
 // The lock is handed on to the scan and back, so that no one gets in between.
 int first_run() {
-    // Root writes no settings for a scan it would not run.
-    if (const std::string refusal = pc::program_refusal("gleantor"); !refusal.empty()) {
-        pc::note_failure(refusal);
-        return failed_step("run: GLEANTOR.EXE");
-    }
     if (!take_editor_lock()) {
         color(light_grey, black);
         pc::clrscr();
@@ -110,6 +105,11 @@ int gleantor() {
 namespace {
 
 int setup_run() {
+    // Root does not start what would end in running a scan that another user controls.
+    if (const std::string refusal = pc::program_refusal("gleantor"); !refusal.empty()) {
+        pc::note_failure(refusal);
+        return failed_step("run: GLEANTOR.EXE");
+    }
     pc::clrscr();
     pc::out("Checking data files...\n");
     state.changes_lost = state.lock_failed = false;

@@ -40,9 +40,11 @@ secret="root's secret, line"
 for n in $(seq 40); do printf '%s %d\r\n' "$secret" "$n"; done >"$private/SECRET"
 chmod 600 "$private/SECRET"
 
+# The name of the lock's holder in VORNEX.LCK is bookkeeping that every run
+# may rewrite; whether the file is there, and whose it is, counts.
 fingerprint() {  # each name under the folders given: kind, owner, mode, link target, contents
     find "$@" -printf '%p %y %u:%g %m %l\n' | sort
-    find "$@" -type f -exec md5sum {} + | sort -k2
+    find "$@" -type f ! -name VORNEX.LCK -exec md5sum {} + | sort -k2
 }
 unchanged() {  # the fingerprint now, the fingerprint before: the lines that differ, if any
     [[ "$1" == "$2" ]] || { diff <(printf '%s\n' "$2") <(printf '%s\n' "$1") | sed 's/^/  /'; return 1; }
