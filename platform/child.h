@@ -23,7 +23,7 @@ int run_program(std::string_view name, const HandedFile* handed = nullptr);
 
 // Run as root: why the program `name` beside this one would not be run, as
 // another user controls it or the way to it; empty when it would be, and for
-// anyone else. "…/gleantor: root does not use it, as the folder … belongs to …"
+// anyone else. "…/gleantor: root does not use it: the folder … belongs to …"
 std::string program_refusal(std::string_view name);
 
 // What went wrong with the last run_program that did not return 0, for the

@@ -71,7 +71,7 @@ std::string remedy() {
         const std::string owner = user_name(here.st_uid);
         return "run it as " + owner + ", who owns this folder: runuser -u " + owner + " -- " + program;
     }
-    return "let root alone own and write it, or run " + program + " as the user who owns it";
+    return "make it root's alone (chown root, chmod go-w), or run " + program + " as the BBS's own user";
 }
 
 Place refused(const std::string& what, const std::string& path, const struct stat& info) {
@@ -79,8 +79,8 @@ Place refused(const std::string& what, const std::string& path, const struct sta
     std::snprintf(mode, sizeof mode, "%o", static_cast<unsigned>(info.st_mode & 07777));
     Place place;
     place.unsafe = true;
-    place.why = "root does not use it, as " + what + " " + path + " belongs to " + user_name(info.st_uid) +
-                " and has mode " + mode + ", so another user could choose what it leads to; " + remedy();
+    place.why = "root does not use it: " + what + " " + path + " belongs to " + user_name(info.st_uid) +
+                " and has mode " + mode + ", so another user could put anything in root's way; " + remedy();
     return place;
 }
 
