@@ -211,7 +211,11 @@ OpenFolder::~OpenFolder() {
     if (fd >= 0) ::close(fd);
 }
 
-bool guards_paths() { return geteuid() == 0; }
+// The programs never change their user, so it is asked once.
+bool guards_paths() {
+    static const bool root = geteuid() == 0;
+    return root;
+}
 
 std::string Place::path() const { return folder ? joined(folder->path, name) : std::string(); }
 
