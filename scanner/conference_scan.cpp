@@ -87,6 +87,13 @@ bool scan_conference(std::int32_t x, bool init) {
     return pc::dos_write(state.data_o, {reinterpret_cast<const char*>(&state.data), sizeof state.data});
 }
 
+// VORNEX.CFG open, or `missing`, the open that found it missing, in its place.
+bool open_settings(const pc::DosFile* missing) {
+    if (missing == nullptr) return pc::dos_open(state.config_i, "VORNEX.CFG", pc::OpenMode::read);
+    state.config_i = *missing;
+    return false;
+}
+
 }  // namespace
 
 void reset_state() {
@@ -95,11 +102,11 @@ void reset_state() {
     state = State{};
 }
 
-bool gleantor() {
+bool gleantor(const pc::DosFile* missing_settings) {
     reset_state();
     show_progress_screen();
 
-    const bool have_config = pc::dos_open(state.config_i, "VORNEX.CFG", pc::OpenMode::read);
+    const bool have_config = open_settings(missing_settings);
     const bool init = pc::dos_open(state.data_i, "VORNEX.DAT", pc::OpenMode::read);
     const bool had_data = !pc::dos_name_unused("VORNEX.DAT");
     const bool have_data = pc::dos_open(state.data_o, "VORNEX.DAT", pc::OpenMode::create_keep);
@@ -158,10 +165,12 @@ bool gleantor() {
     return true;
 }
 
-int gleantor_main() {
+namespace {
+
+int run(const pc::DosFile* missing_settings) {
     pc::clrscr();
     pc::setcursortype(pc::CursorShape::hidden);
-    if (gleantor()) {
+    if (gleantor(missing_settings)) {
         pc::gotoxy(1, 23);
         pc::textattr(pc::attr(pc::light_grey, pc::black));
         pc::setcursortype(pc::CursorShape::normal);
@@ -171,5 +180,11 @@ int gleantor_main() {
     pc::setcursortype(pc::CursorShape::normal);
     return 1;
 }
+
+}  // namespace
+
+int gleantor_main() { return run(nullptr); }
+
+int gleantor_main(const pc::DosFile& settings) { return run(&settings); }
 
 }  // namespace vx::scan

@@ -1,6 +1,7 @@
 #pragma once
-// A reader of the current folder that holds its read lock until it goes, as
-// a vornex stopped in the middle of its run does.
+// Other programs' holds of the lock: a reader of the current folder that
+// holds its read lock until it goes, as a vornex stopped in the middle of its
+// run does, and a writer's lock taken through an open file of its own.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +9,15 @@
 #include "data_lock.h"
 
 namespace vx::test {
+
+// A lock of byte 0 through its own open file, as another program would hold it.
+inline bool lock_writer_byte(int fd) {
+    struct flock range {};
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    range.l_len = 1;
+    return fcntl(fd, F_OFD_SETLK, &range) == 0;
+}
 
 class StalledReader {
 public:
