@@ -93,9 +93,8 @@ TEST_F(LockTest, LockIsNotTakenBackOnARemovedFile) {
     pc::LockHolder holder;
     std::string why;
     ASSERT_EQ(pc::take_writer_lock(holder, why), pc::LockState::taken) << why;
-    fs::remove(dir / "VORNEX.LCK");
-    const int other = open((dir / "VORNEX.LCK").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    ASSERT_TRUE(lock_writer_byte(other));
+    const int other = lock_file_made_again("gleantor");
+    ASSERT_GE(other, 0);
     EXPECT_FALSE(pc::take_writer_lock_back());
     EXPECT_FALSE(pc::writer_lock_held());
     close(other);
@@ -167,11 +166,8 @@ TEST_F(LockTest, RemovedLockFileIsLockedAgainUnderItsName) {
     EXPECT_TRUE(named_file_is_locked());
 
     // Removed under the holder, and another program took the new one.
-    fs::remove(lock_file);
-    const int other = open(lock_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    ASSERT_TRUE(lock_writer_byte(other));
-    const std::string name = "gleantor " + std::to_string(getpid()) + "\n";
-    ASSERT_EQ(write(other, name.data(), name.size()), static_cast<ssize_t>(name.size()));
+    const int other = lock_file_made_again("gleantor");
+    ASSERT_GE(other, 0);
     {
         const pc::ChangeLock writing(true, std::chrono::milliseconds(0));
         EXPECT_TRUE(writing.refused);

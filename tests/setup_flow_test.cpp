@@ -258,11 +258,8 @@ TEST_F(SetupRun, SettingsSaveWritesNothingWhenAnotherProgramHasTheLock) {
         pc::LockHolder holder;
         std::string why;
         ASSERT_EQ(pc::take_writer_lock(holder, why), pc::LockState::taken) << why;
-        fs::remove(dir / "VORNEX.LCK");
-        const int other = open((dir / "VORNEX.LCK").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        ASSERT_TRUE(lock_writer_byte(other));
-        const std::string name = "gleantor " + std::to_string(getpid()) + "\n";
-        ASSERT_EQ(write(other, name.data(), name.size()), static_cast<ssize_t>(name.size()));
+        const int other = lock_file_made_again("gleantor");
+        ASSERT_GE(other, 0);
         bench.press(test.keys);
         test.open();
         EXPECT_TRUE(bench.keys.empty()) << "the report waited for its key";

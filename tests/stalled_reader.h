@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <string>
+
 #include "data_lock.h"
 
 namespace vx::test {
@@ -17,6 +19,19 @@ inline bool lock_writer_byte(int fd) {
     range.l_whence = SEEK_SET;
     range.l_len = 1;
     return fcntl(fd, F_OFD_SETLK, &range) == 0;
+}
+
+// VORNEX.LCK of the current folder removed and made again by another program
+// that holds its writer's lock, named `program` with this process's id: the
+// descriptor that holds it, or -1.
+inline int lock_file_made_again(const std::string& program) {
+    unlink("VORNEX.LCK");
+    const int fd = open("VORNEX.LCK", O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    const std::string name = program + " " + std::to_string(getpid()) + "\n";
+    if (fd >= 0 && lock_writer_byte(fd) && write(fd, name.data(), name.size()) == static_cast<ssize_t>(name.size()))
+        return fd;
+    if (fd >= 0) close(fd);
+    return -1;
 }
 
 class StalledReader {
