@@ -36,9 +36,13 @@ std::string usage_options(const ProgramInfo& info) {
 int print_help(const ProgramInfo& info) {
     std::printf("Usage: %s%s\n%s\n", info.name, usage_options(info).c_str(), info.summary);
     if (info.takes_quiet) std::printf("  -q, --quiet  write nothing to standard output unless the run fails\n");
-    if (info.takes_wait)
-        std::printf("  --wait SECONDS  wait up to SECONDS for another program to finish with the files\n"
-                    "               (status 75 when they are still in use)\n");
+    if (info.takes_wait) {
+        std::printf("  --wait SECONDS  wait up to SECONDS for another program to finish with the files\n");
+        if (info.wait_default > 0)
+            std::printf("               (default %d; status 75 when they are still in use)\n", info.wait_default);
+        else
+            std::printf("               (status 75 when they are still in use)\n");
+    }
     if (info.takes_mouse)
         std::printf("  --no-mouse   leave the mouse to the terminal, for selecting text\n");
     std::printf("  --help       show this help\n  --version    show the version\n");
@@ -92,6 +96,7 @@ int parse_arguments(int argc, char** argv, const ProgramInfo& info, Options& opt
     // a mistyped command as "-x --help".
     std::vector<std::string_view> given;
     Options parsed;
+    parsed.wait_seconds = info.wait_default;
     bool wait_repeated = false;
     if (const char* bad = split_options(argc, argv, info, given, parsed, wait_repeated)) {
         const std::string_view arg = bad;

@@ -1,6 +1,6 @@
 #pragma once
-// The programs' few options: --help and --version for all, -q for the batch
-// programs, --wait SECONDS for the scanner, --no-mouse for the setup.
+// The programs' few options: --help and --version for all, -q and --wait
+// SECONDS for the batch programs, --no-mouse for the setup.
 
 namespace vx {
 
@@ -10,6 +10,7 @@ struct ProgramInfo {
     bool takes_quiet;       // -q/--quiet is an option of this program
     bool takes_wait;        // --wait SECONDS (or --wait=SECONDS) is one
     bool takes_mouse;       // --no-mouse is one
+    int wait_default = 0;   // the seconds waited without --wait
 };
 
 // The longest wait --wait takes: a day.
@@ -17,7 +18,7 @@ inline constexpr int longest_wait = 86400;
 
 struct Options {
     bool quiet = false;
-    int wait_seconds = 0;  // how long to wait for the data files to be free
+    int wait_seconds = 0;  // how long to wait for the data files to be free; the program's default without --wait
     bool mouse = true;     // false after --no-mouse
 };
 

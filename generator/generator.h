@@ -26,6 +26,13 @@ extern State state;
 
 // The whole run; returns the exit status.
 int vornex_main();
+// The run of a folder whose VORNEX.CFG did not open (`settings` says why):
+// it fails as the whole run would, without opening it again unlocked.
+int vornex_main(const pc::DosFile& settings);
+// The whole run holding the readers' lock of the data files, waiting up to
+// `wait_seconds` for a writer; pc::busy_status when the writer keeps them.
+// No lock file is made in a folder without VORNEX.CFG.
+int locked_run(int wait_seconds);
 
 // Writes the whole display file into `eesdat` and closes it; false when a
 // write or the close failed, or a read of `data_i` (its `why` then set).

@@ -32,15 +32,21 @@ void reset_state() {
     state = State{};
 }
 
-}  // namespace
+// VORNEX.CFG open, or `missing`, the open that found it missing, in its place.
+bool open_settings(const pc::DosFile* missing) {
+    if (missing == nullptr)
+        return pc::dos_open(state.config_i, "VORNEX.CFG", pc::OpenMode::read, false, pc::Trust::chooses_paths);
+    state.config_i = *missing;
+    return false;
+}
 
-int vornex_main() {
+int run(const pc::DosFile* missing_settings) {
     reset_state();
     pc::clrscr();
     pc::out("Checking data files...\n");
     if (!pc::dos_open(state.data_i, "VORNEX.DAT", pc::OpenMode::read))
         return fail("Can't open/find VORNEX.DAT            Aborting!\n", state.data_i, "VORNEX.DAT");
-    if (!pc::dos_open(state.config_i, "VORNEX.CFG", pc::OpenMode::read, false, pc::Trust::chooses_paths))
+    if (!open_settings(missing_settings))
         return fail("Can't open/find VORNEX.CFG            Aborting!\n", state.config_i, "VORNEX.CFG");
     // A short file fills the leading fields; the rest stay empty.
     const pc::ReadResult settings = pc::dos_read(state.config_i, &state.config, sizeof state.config);
@@ -71,5 +77,11 @@ int vornex_main() {
     for (pc::DosFile& guard : state.guards) pc::dos_close(guard);
     return 0;
 }
+
+}  // namespace
+
+int vornex_main() { return run(nullptr); }
+
+int vornex_main(const pc::DosFile& settings) { return run(&settings); }
 
 }  // namespace vx::gen

@@ -1,16 +1,14 @@
 #include "command_line.h"
-#include "data_lock.h"
 #include "generator.h"
 #include "session.h"
 
 int main(int argc, char** argv) {
-    const vx::ProgramInfo info{"vornex", "Writes the conference menu display file from VORNEX.CFG and VORNEX.DAT.", true, false, false};
+    const vx::ProgramInfo info{"vornex", "Writes the conference menu display file from VORNEX.CFG and VORNEX.DAT.", true, true,
+                               false, 60};
     vx::Options options;
     // Before any file is touched: a mistyped option must not regenerate the menu.
     if (const int status = vx::parse_arguments(argc, argv, info, options); status >= 0) return status;
     pc::start_program("vornex", pc::ProgramKind::batch);
     if (options.quiet) pc::write_output_only_on_failure();
-    // A record being written by the setup or the scan is read once it is whole.
-    const pc::ChangeLock reading(false);
-    return pc::end_program(vx::gen::vornex_main());
+    return pc::end_program(vx::gen::locked_run(options.wait_seconds));
 }

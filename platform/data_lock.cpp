@@ -251,6 +251,8 @@ void release_writer_lock() {
 
 bool writer_lock_held() { return lock_file.writer_holds > 0; }
 
+bool writer_lock_kept(std::string& why) { return lock_file.writer_holds == 0 || keep_writer_lock(why); }
+
 std::optional<HandedFile> writer_lock_for_child() {
     if (lock_file.writer_holds == 0) return std::nullopt;
     return HandedFile{lock_file.fd, std::string(handed_variable) + "=" + std::to_string(lock_file.fd)};
@@ -330,15 +332,19 @@ long reading_pid() {
     return static_cast<long>(range.l_start - reader_marks);
 }
 
-bool take_change_for_writing(std::chrono::milliseconds patience) {
-    if (patience == std::chrono::milliseconds::max()) return set_lock(F_WRLCK, change_byte, true);
+// The change byte locked as `type`, waiting at most `patience`; false with
+// errno EAGAIN or EACCES when another held it all that time.
+bool take_change(short type, std::chrono::milliseconds patience) {
+    if (patience == std::chrono::milliseconds::max()) return set_lock(type, change_byte, true);
     const auto deadline = std::chrono::steady_clock::now() + patience;
     for (;;) {
-        if (set_lock(F_WRLCK, change_byte, false)) return true;
+        if (set_lock(type, change_byte, false)) return true;
         if ((errno != EAGAIN && errno != EACCES) || std::chrono::steady_clock::now() >= deadline) return false;
         std::this_thread::sleep_for(retry_interval);
     }
 }
+
+bool kept_out() { return errno == EAGAIN || errno == EACCES; }
 
 }  // namespace
 
@@ -361,8 +367,8 @@ ChangeLock::ChangeLock(bool writing, std::chrono::milliseconds patience) {
     if (lock_file.fd >= 0 && lock_file.writer_holds == 0 && !still_named()) close_unnamed();
     if (!open_lock_file(unopened)) return;
     if (writing) {
-        if (!take_change_for_writing(patience)) {
-            refused = true;
+        if (!take_change(F_WRLCK, patience)) {
+            refused = by_reader = true;
             why = reading_line(reading_pid());
             return;
         }
@@ -370,7 +376,10 @@ ChangeLock::ChangeLock(bool writing, std::chrono::milliseconds patience) {
         const off_t mark = reader_marks + getpid();
         for (int tries = 0;; ++tries) {
             set_lock(F_RDLCK, mark, false);
-            if (!set_lock(F_RDLCK, change_byte, true)) {
+            if (!take_change(F_RDLCK, patience)) {
+                // Only a writer's lock keeps a reader out: its holder is named in the file.
+                refused = kept_out();
+                if (refused) why = busy_line(read_holder());
                 set_lock(F_UNLCK, mark, false);
                 return;
             }

@@ -23,7 +23,12 @@ namespace pc {
 struct LockHolder {
     std::string program;  // empty when the file does not say
     long pid = 0;
+    bool operator==(const LockHolder&) const = default;
 };
+
+// The exit status of a program that found the data files held too long:
+// EX_TEMPFAIL of sysexits, try again later.
+inline constexpr int busy_status = 75;
 
 enum class LockState { taken, busy, failed };
 
@@ -34,6 +39,10 @@ LockState take_writer_lock(LockHolder& holder, std::string& why);
 // Gives it back; nothing when it is not held.
 void release_writer_lock();
 bool writer_lock_held();
+// Before a holder's write that needs no change lock (VORNEX.CFG is replaced
+// whole): false, with the reason, when VORNEX.LCK was removed and the lock
+// cannot be kept, the same as ChangeLock(true) refuses. True when not held.
+bool writer_lock_kept(std::string& why);
 
 // A held writer's lock handed on to a child program, so that nothing can
 // take it between this program's letting it go and the child's taking it:
@@ -57,12 +66,12 @@ std::string busy_line(const LockHolder& holder);
 std::string reading_line(long pid);
 
 // The change lock, for a writer's write (exclusive) or a reader's read
-// (shared). A reader waits for the writer, however long the scan is; a writer
-// waits for readers at most `patience` (a reader that stalls, stopped or
-// suspended, must not freeze the writer) and is then `refused`, with who
-// reads in `why`. Without a lock file that can be opened (a folder this
-// reader may not write and no writer has used) nothing is held, as nothing
-// can be written there either.
+// (shared). Each waits for the other at most `patience`: a writer that
+// stalls, stopped or suspended, must not keep a reader waiting for ever, nor
+// a reader a writer. Then it is `refused`, with who holds the lock in `why`.
+// Without a lock file that can be opened (a folder this reader may not write
+// and no writer has used) nothing is held, as nothing can be written there
+// either. Taken again while held, it is held at once.
 struct ChangeLock {
     explicit ChangeLock(bool writing, std::chrono::milliseconds patience = std::chrono::milliseconds::max());
     ~ChangeLock();
@@ -70,7 +79,10 @@ struct ChangeLock {
     ChangeLock& operator=(const ChangeLock&) = delete;
     bool held = false;
     bool refused = false;
-    std::string why;  // "VORNEX.DAT and VORNEX.CFG are being read by vornex, process 1234"
+    bool by_reader = false;  // a writer refused because a reader held the lock all that time
+    // "VORNEX.DAT and VORNEX.CFG are being read by vornex, process 1234", or
+    // for a reader "… are being written by gleantor, process 1234"
+    std::string why;
 };
 
 // Closes VORNEX.LCK, for a test that changes folders between runs.

@@ -114,10 +114,14 @@ void end_now(int sig) {
     raise_at_default(sig);
 }
 
+// The signals after which the open editor saves first: a dropped session, a
+// shutdown, and Ctrl-C, which would otherwise lose the row being typed.
+constexpr std::array saving_signals = {SIGHUP, SIGTERM, SIGINT};
+
 void on_ending_signal(int sig) {
-    // A dropped session or a shutdown first lets the open editor save.
     // The reader may sit in poll on another thread, so it is woken, not only interrupted.
-    if ((sig == SIGHUP || sig == SIGTERM) && hold_signal_for_save(sig)) {
+    const bool saves = std::find(saving_signals.begin(), saving_signals.end(), sig) != saving_signals.end();
+    if (saves && hold_signal_for_save(sig)) {
         wake_reader();
         return;
     }

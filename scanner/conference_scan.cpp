@@ -87,6 +87,14 @@ bool scan_conference(std::int32_t x, bool init) {
     return pc::dos_write(state.data_o, {reinterpret_cast<const char*>(&state.data), sizeof state.data});
 }
 
+// VORNEX.CFG open, or `missing`, the open that found it missing, in its place.
+bool open_settings(const pc::DosFile* missing) {
+    if (missing == nullptr)
+        return pc::dos_open(state.config_i, "VORNEX.CFG", pc::OpenMode::read, false, pc::Trust::chooses_paths);
+    state.config_i = *missing;
+    return false;
+}
+
 }  // namespace
 
 void reset_state() {
@@ -95,14 +103,15 @@ void reset_state() {
     state = State{};
 }
 
-bool gleantor() {
+bool gleantor(const pc::DosFile* missing_settings) {
     reset_state();
     show_progress_screen();
 
-    const bool have_config =
-        pc::dos_open(state.config_i, "VORNEX.CFG", pc::OpenMode::read, false, pc::Trust::chooses_paths);
+    const bool have_config = open_settings(missing_settings);
     // Settings that another user could have written make nothing, not even an empty VORNEX.DAT.
-    if (state.config_i.unsafe) return fail("\nError reading: VORNEX.DAT or VORNEX.CFG\n", state.config_i, "VORNEX.CFG");
+    if (state.config_i.unsafe) return fail("
+Error reading: VORNEX.DAT or VORNEX.CFG
+", state.config_i, "VORNEX.CFG");
     const bool init = pc::dos_open(state.data_i, "VORNEX.DAT", pc::OpenMode::read);
     const bool had_data = !pc::dos_name_unused("VORNEX.DAT");
     const bool have_data = pc::dos_open(state.data_o, "VORNEX.DAT", pc::OpenMode::create_keep);
@@ -166,10 +175,12 @@ bool gleantor() {
     return true;
 }
 
-int gleantor_main() {
+namespace {
+
+int run(const pc::DosFile* missing_settings) {
     pc::clrscr();
     pc::setcursortype(pc::CursorShape::hidden);
-    if (gleantor()) {
+    if (gleantor(missing_settings)) {
         pc::gotoxy(1, 23);
         pc::textattr(pc::attr(pc::light_grey, pc::black));
         pc::setcursortype(pc::CursorShape::normal);
@@ -179,5 +190,11 @@ int gleantor_main() {
     pc::setcursortype(pc::CursorShape::normal);
     return 1;
 }
+
+}  // namespace
+
+int gleantor_main() { return run(nullptr); }
+
+int gleantor_main(const pc::DosFile& settings) { return run(&settings); }
 
 }  // namespace vx::scan

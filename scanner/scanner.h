@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "cnames.h"
+#include "data_lock.h"
 #include "dos_file.h"
 #include "records.h"
 
@@ -36,14 +37,19 @@ extern State state;
 
 // The whole run; returns the exit status.
 int gleantor_main();
+// The run of a folder whose VORNEX.CFG did not open (`settings` says why):
+// it fails as the whole run would, without opening it again unlocked.
+int gleantor_main(const pc::DosFile& settings);
 // Closes the files a failed run left open and starts the state afresh.
 void reset_state();
 // The run holding the writers' lock of the data files, waiting up to
-// `wait_seconds` for it; busy_status when another program keeps it.
-inline constexpr int busy_status = 75;  // EX_TEMPFAIL of sysexits: try again later
+// `wait_seconds` for it; busy_status when another program keeps it. No lock
+// file is made in a folder without VORNEX.CFG.
+using pc::busy_status;
 int locked_run(int wait_seconds);
-// The scan itself: true when it ran to the end of CNAMES.@@@.
-bool gleantor();
+// The scan itself: true when it ran to the end of CNAMES.@@@. Without
+// settings, `missing_settings` is the open that found them missing.
+bool gleantor(const pc::DosFile* missing_settings);
 
 // Counts of one conference's lists; 0 for a list an earlier conference named
 // and for one that cannot be opened (which is reported on row 15). A list

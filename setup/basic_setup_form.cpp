@@ -5,9 +5,11 @@
 #include "colour.h"
 #include "colour_code.h"
 #include "console.h"
+#include "data_lock.h"
 #include "dos_path.h"
 #include "keyboard.h"
 #include "screen_runs.h"
+#include "session.h"
 #include "setup.h"
 #include "setup_state.h"
 #include "speaker.h"
@@ -112,7 +114,6 @@ void edit_pass(std::array<Text, field_count>& values, int show) {
 // The settings that were not saved are the sysop's to know about before going on.
 void report_unsaved() {
     state.changes_lost = true;
-    pc::note_file_failure(state.config_o, "VORNEX.CFG");
     color(light_red, black);
     pc::gotoxy(2, 25);
     pc::cputs("Error writing: VORNEX.CFG - press any key");
@@ -121,21 +122,25 @@ void report_unsaved() {
 }
 
 // Written beside the old file and renamed over it, so a failure keeps the old settings.
+bool write_settings() {
+    if (!pc::dos_open(state.config_o, "VORNEX.CFG", pc::OpenMode::replace)) return false;
+    if (pc::dos_write(state.config_o, {reinterpret_cast<const char*>(&state.config), sizeof state.config}))
+        return pc::dos_close(state.config_o);
+    pc::dos_abandon(state.config_o);
+    return false;
+}
+
+// A lock lost to another program writes nothing: that one may have saved since.
 bool save() {
-    if (!pc::dos_open(state.config_o, "VORNEX.CFG", pc::OpenMode::replace)) {
-        report_unsaved();
-        return false;
+    if (std::string why; !pc::writer_lock_kept(why)) {
+        pc::note_failure(why + "; the settings are not saved");
+    } else if (write_settings()) {
+        return true;
+    } else {
+        pc::note_file_failure(state.config_o, "VORNEX.CFG");
     }
-    if (!pc::dos_write(state.config_o, {reinterpret_cast<const char*>(&state.config), sizeof state.config})) {
-        report_unsaved();
-        pc::dos_abandon(state.config_o);
-        return false;
-    }
-    if (!pc::dos_close(state.config_o)) {
-        report_unsaved();
-        return false;
-    }
-    return true;
+    report_unsaved();
+    return false;
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 #include <cstring>
 #include <iterator>
 #include <new>
+#include <string>
 #include <string_view>
 
 #include "colour.h"
 #include "colour_code.h"
 #include "console.h"
 #include "cp437.h"
+#include "data_lock.h"
 #include "dos_file.h"
 #include "hangup_save.h"
 #include "keyboard.h"
@@ -133,9 +135,14 @@ void show_help() {
     }
 }
 
-// The record replaces VORNEX.CFG whole, or the old file stays as it was.
+// The record replaces VORNEX.CFG whole, or the old file stays as it was. A
+// lock lost to another program writes nothing: that one may have saved since.
 bool save_config() {
     constexpr std::string_view name = "VORNEX.CFG";
+    if (std::string why; !pc::writer_lock_kept(why)) {
+        pc::note_failure(why + "; the box colours are not saved");
+        return false;
+    }
     if (!pc::dos_open(state.config_o, name, pc::OpenMode::replace)) {
         pc::note_file_failure(state.config_o, name);
         return false;

@@ -4,6 +4,7 @@
 
 #include "conference_table.h"
 #include "console.h"
+#include "data_lock.h"
 #include "setup.h"
 #include "setup_state.h"
 
@@ -39,11 +40,18 @@ Range ask_range(const char* label) {
 }
 
 void change_range(Range range, const std::function<void(ConfigData&)>& change) {
-    // No conference lies below 0; the first number past the last record ends the range.
-    for (std::int32_t fl = std::max(range.first, 0); fl <= range.last; ++fl) {
-        if (!read_record(fl)) break;
-        change(state.data);
-        if (!write_record(fl)) break;  // a reader holds the file: the rest would wait as long
+    // No conference lies below 0, nor past the last record.
+    const std::int32_t first = std::max(range.first, 0);
+    const std::int32_t last = std::min(range.last, record_count() - 1);
+    if (first <= last) {
+        // Each record's write takes the change lock again, at once while this holds it.
+        const pc::ChangeLock whole(true, reader_patience);
+        if (whole.refused)
+            note_refused_write(whole.why, "the range of conferences " + std::to_string(first) + " to " + std::to_string(last));
+        for (std::int32_t fl = first; !whole.refused && fl <= last && read_record(fl); ++fl) {
+            change(state.data);
+            write_record(fl);
+        }
     }
     pc::setcursortype(pc::CursorShape::hidden);
 }

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -22,9 +21,6 @@ std::uint32_t offset_of(std::int32_t number) { return static_cast<std::uint32_t>
 // Record positions are 32 bits: a record that starts past them is none, and
 // its position would wrap onto a record near the start of the file.
 constexpr std::int32_t last_reachable = UINT32_MAX / sizeof(ConfigData);
-
-// Far longer than any whole menu run takes.
-constexpr auto reader_patience = std::chrono::seconds(3);
 
 std::int32_t number_of(int pg, int rw) { return 10 * static_cast<std::int32_t>(pg) + rw - 1; }
 
@@ -63,8 +59,7 @@ bool write_record(std::int32_t number) {
     // stopped vornex) fails the write instead of freezing the table.
     const pc::ChangeLock change(true, reader_patience);
     if (change.refused) {
-        pc::note_failure(change.why + "; conference " + std::to_string(number) + " is not saved");
-        state.write_lost = state.changes_lost = true;
+        note_refused_write(change.why, "conference " + std::to_string(number));
         return false;
     }
     pc::dos_seek(state.data_o, offset_of(number));
@@ -73,9 +68,18 @@ bool write_record(std::int32_t number) {
     return true;
 }
 
+void note_refused_write(const std::string& why, const std::string& what) {
+    pc::note_failure(why + "; " + what + " is not saved");
+    state.write_lost = state.changes_lost = true;
+}
+
 void getconfinfo(int pg, int rw) { read_record(number_of(pg, rw)); }
 
-void putconfinfo(int pg, int rw) { write_record(number_of(pg, rw)); }
+void putconfinfo(int pg, int rw) {
+    const std::int32_t number = number_of(pg, rw);
+    // The row shows the record as the file keeps it, not the edit that was not saved.
+    if (!write_record(number) && read_record(number)) colline(rw);
+}
 
 void report_lost_writes() {
     // A write that fails is also told by the writes after it: the handle keeps

@@ -1,8 +1,10 @@
 #pragma once
 // The conference table's routines, shared by the files that draw it, move
 // through it and change ranges of it.
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "colour.h"
 #include "colour_code.h"
@@ -34,10 +36,16 @@ bool read_record(std::int32_t number);
 bool peek_record(std::int32_t number, ConfigData& into);
 // Whole records in the file, a short remainder not counted.
 std::int32_t record_count();
+// How long a write of the table waits for readers: far longer than any
+// whole menu run takes.
+inline constexpr std::chrono::seconds reader_patience{3};
 // Writes `data` back as record `number`, the record it was last read from;
 // anything else is left unwritten. False when a reader kept the file past
 // the write's patience: the write is lost, told as a failed write is.
 bool write_record(std::int32_t number);
+// A write refused by the lock: "`why`; `what` is not saved" for standard
+// error, and the run told that changes were lost.
+void note_refused_write(const std::string& why, const std::string& what);
 // Shows on row 21, with the tone, that a write since the last call failed.
 void report_lost_writes();
 // The same for writes that failed only as the file was closed; waits for a
@@ -50,7 +58,9 @@ struct Range {
     std::int32_t first, last;
 };
 Range ask_range(const char* label);
-// Reads, changes and writes back every record of the range that the file holds.
+// Reads, changes and writes back every record of the range that the file
+// holds, as one change: a reader sees all of it or none. When readers keep
+// the lock past the patience of a write, nothing is changed.
 void change_range(Range range, const std::function<void(ConfigData&)>& change);
 
 // F9's prompt on row 21 and its search from the record after `current` on

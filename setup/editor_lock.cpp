@@ -42,8 +42,12 @@ void prompt_row(const std::string& text) {
 
 void went_back(const pc::LockHolder& holder) { state.kept_out = pc::busy_line(holder) + "; nothing was changed"; }
 
-// Tries the lock until it is free; false when the sysop goes back first.
-bool wait_for_lock() {
+void show_holder(const pc::LockHolder& holder) { message_row(21, white, red, " " + pc::busy_line(holder) + " "); }
+
+// Tries the lock until it is free, naming whoever holds it now: a first
+// run's scan holds it between two turns of its setup. False when the sysop
+// goes back first.
+bool wait_for_lock(pc::LockHolder shown) {
     prompt_row("  Waiting for it to end...");
     for (;;) {
         pc::LockHolder holder;
@@ -54,6 +58,7 @@ bool wait_for_lock() {
             cannot_lock(why);
             return false;
         }
+        if (holder != shown) show_holder(shown = holder);
         if (pc::key_ready(poll_ms) && whole_key() == pc::esc_key) {
             went_back(holder);
             return false;
@@ -63,15 +68,12 @@ bool wait_for_lock() {
 
 // The files are someone else's: who has them, and the sysop's choice.
 bool busy(const pc::LockHolder& holder) {
-    std::string line = " ";
-    line += pc::busy_line(holder);
-    line += ' ';
-    message_row(21, white, red, line);
+    show_holder(holder);
     prompt_row("  W=Wait until they are free");
     pc::sound_tone(200, 100);
     for (;;) {
         const int key = whole_key();
-        if (key == 'w' || key == 'W') return wait_for_lock();
+        if (key == 'w' || key == 'W') return wait_for_lock(holder);
         if (key == pc::esc_key) break;
     }
     went_back(holder);

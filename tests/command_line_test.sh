@@ -17,7 +17,7 @@ alone "$bin/gleantor" >/dev/null || { echo "gleantor failed on the sample"; exit
 alone "$bin/vornex" >/dev/null || { echo "vornex failed on the sample"; exit 1; }
 before=$(sums)
 
-declare -A usage=([vornex]="vornex [-q|--quiet]" [gleantor]="gleantor [-q|--quiet] [--wait SECONDS]" [vornex-setup]="vornex-setup [--no-mouse]")
+declare -A usage=([vornex]="vornex [-q|--quiet] [--wait SECONDS]" [gleantor]="gleantor [-q|--quiet] [--wait SECONDS]" [vornex-setup]="vornex-setup [--no-mouse]")
 for program in vornex gleantor vornex-setup; do
     out=$(alone "$bin/$program" --help 2>/dev/null)
     check "$program --help status" same "$?" 0
@@ -48,21 +48,25 @@ for program in vornex gleantor; do
         check "$program $args usage" same "$(head -1 <<<"$out")" "Usage: ${usage[$program]}"
     done
 done
-# --wait takes whole seconds up to a day, and is the scanner's alone.
-for args in "--wait" "--wait x" "--wait -1" "--wait 86401" "--wait=" "--wait=1.5" "-q --wait"; do
-    read -ra words <<<"$args"
-    alone "$bin/gleantor" "${words[@]}" >/dev/null 2>"$work/err"
-    check "gleantor $args status" same "$?" 2
-    check "gleantor $args message" same "$(head -1 "$work/err")" "gleantor: --wait takes a number of seconds from 0 to 86400"
+# --wait takes whole seconds up to a day, and is the batch programs' alone.
+for program in vornex gleantor; do
+    for args in "--wait" "--wait x" "--wait -1" "--wait 86401" "--wait=" "--wait=1.5" "-q --wait"; do
+        read -ra words <<<"$args"
+        alone "$bin/$program" "${words[@]}" >/dev/null 2>"$work/err"
+        check "$program $args status" same "$?" 2
+        check "$program $args message" same "$(head -1 "$work/err")" "$program: --wait takes a number of seconds from 0 to 86400"
+    done
+    for args in "--wait 1 --wait 2" "--wait=1 -q --wait 1"; do
+        read -ra words <<<"$args"
+        alone "$bin/$program" "${words[@]}" >/dev/null 2>"$work/err"
+        check "$program $args status" same "$?" 2
+        check "$program $args message" same "$(cat "$work/err")" "$program: --wait is given more than once"$'\n'"Usage: ${usage[$program]} [--help] [--version]"
+    done
 done
-for args in "--wait 1 --wait 2" "--wait=1 -q --wait 1"; do
-    read -ra words <<<"$args"
-    alone "$bin/gleantor" "${words[@]}" >/dev/null 2>"$work/err"
-    check "gleantor $args status" same "$?" 2
-    check "gleantor $args message" same "$(cat "$work/err")" $'gleantor: --wait is given more than once\nUsage: '"${usage[gleantor]} [--help] [--version]"
-done
-alone "$bin/vornex" --wait 5 >/dev/null 2>&1
-check "vornex takes no --wait" same "$?" 2
+out=$(alone "$bin/vornex" --help)
+check "vornex --help names its default wait" has "$out" "(default 60; status 75 when they are still in use)"
+alone "$bin/vornex-setup" --wait 5 >/dev/null 2>&1
+check "vornex-setup takes no --wait" same "$?" 2
 alone "$bin/vornex-setup" --help -q >/dev/null 2>&1
 check "vornex-setup --help -q status" same "$?" 2
 # --no-mouse is the setup's alone.

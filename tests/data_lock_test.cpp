@@ -3,23 +3,13 @@
 #include <unistd.h>
 
 #include "data_lock.h"
+#include "generator.h"
+#include "scanner.h"
 #include "stalled_reader.h"
+#include "test_bench.h"
 #include "test_support.h"
 
 namespace vx::test {
-
-namespace {
-
-// A lock of byte 0 through its own open file, as another program would hold it.
-bool lock_writer_byte(int fd) {
-    struct flock range {};
-    range.l_type = F_WRLCK;
-    range.l_whence = SEEK_SET;
-    range.l_len = 1;
-    return fcntl(fd, F_OFD_SETLK, &range) == 0;
-}
-
-}  // namespace
 
 using LockTest = ScratchDir;
 
@@ -103,9 +93,8 @@ TEST_F(LockTest, LockIsNotTakenBackOnARemovedFile) {
     pc::LockHolder holder;
     std::string why;
     ASSERT_EQ(pc::take_writer_lock(holder, why), pc::LockState::taken) << why;
-    fs::remove(dir / "VORNEX.LCK");
-    const int other = open((dir / "VORNEX.LCK").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    ASSERT_TRUE(lock_writer_byte(other));
+    const int other = lock_file_made_again("gleantor");
+    ASSERT_GE(other, 0);
     EXPECT_FALSE(pc::take_writer_lock_back());
     EXPECT_FALSE(pc::writer_lock_held());
     close(other);
@@ -177,11 +166,8 @@ TEST_F(LockTest, RemovedLockFileIsLockedAgainUnderItsName) {
     EXPECT_TRUE(named_file_is_locked());
 
     // Removed under the holder, and another program took the new one.
-    fs::remove(lock_file);
-    const int other = open(lock_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    ASSERT_TRUE(lock_writer_byte(other));
-    const std::string name = "gleantor " + std::to_string(getpid()) + "\n";
-    ASSERT_EQ(write(other, name.data(), name.size()), static_cast<ssize_t>(name.size()));
+    const int other = lock_file_made_again("gleantor");
+    ASSERT_GE(other, 0);
     {
         const pc::ChangeLock writing(true, std::chrono::milliseconds(0));
         EXPECT_TRUE(writing.refused);
@@ -224,6 +210,45 @@ TEST_F(LockTest, BusyNamesOnlyALivingHolder) {
         EXPECT_EQ(pc::take_writer_lock(holder, why), pc::LockState::busy);
         EXPECT_EQ(holder.program, test.program) << test.pid;
         close(other);
+    }
+    pc::forget_lock_file();
+}
+
+// A folder without settings is no data folder: both programs fail there as
+// they always have, a folder named VORNEX.CFG too, and leave no lock file.
+TEST_F(LockTest, NoLockFileIsLeftInAFolderWithoutSettings) {
+    const std::string no_settings = "\nError reading: VORNEX.DAT or VORNEX.CFG\n\nAn error has occured!\n";
+    const struct {
+        const char* program;
+        int (*run)(int);
+        const char* there;  // besides VORNEX.CFG as the case has it
+        const char* settings;  // "": none; "folder": a folder of that name
+        std::string out;
+        const char* named;  // by the standard-error line
+    } cases[] = {
+        {"gleantor", scan::locked_run, "", "", no_settings, "VORNEX.CFG"},
+        {"gleantor", scan::locked_run, "", "folder", no_settings, "VORNEX.CFG"},
+        {"vornex", gen::locked_run, "", "", "Checking data files...\nCan't open/find VORNEX.DAT            Aborting!\n", "VORNEX.DAT"},
+        {"vornex", gen::locked_run, "VORNEX.DAT", "", "Checking data files...\nCan't open/find VORNEX.CFG            Aborting!\n", "VORNEX.CFG"},
+        {"vornex", gen::locked_run, "VORNEX.DAT", "folder", "Checking data files...\nCan't open/find VORNEX.CFG            Aborting!\n", "VORNEX.CFG"},
+    };
+    for (const auto& test : cases) {
+        const std::string name = std::string(test.program) + " beside '" + test.there + "', settings '" + test.settings + "'";
+        for (const auto& entry : fs::directory_iterator(dir)) fs::remove_all(entry.path());
+        if (*test.there != '\0') write_bytes(dir / test.there, "");
+        if (std::string_view(test.settings) == "folder") fs::create_directory(dir / "VORNEX.CFG");
+        pc::forget_lock_file();
+        auto& bench = pc::start_test(test.program);
+        EXPECT_EQ(test.run(0), 1) << name;
+        EXPECT_EQ(bench.stdout_text, test.out) << name;
+        ASSERT_FALSE(bench.failures.empty()) << name;
+        EXPECT_TRUE(bench.failures.back().starts_with(std::string(test.program) + ": " + test.named + " (")) << bench.failures.back();
+        EXPECT_FALSE(fs::exists(dir / "VORNEX.LCK")) << name;
+        // The scan makes its empty VORNEX.DAT all the same.
+        if (std::string_view(test.program) == "gleantor") {
+            EXPECT_EQ(read_bytes(dir / "VORNEX.DAT"), "") << name;
+            EXPECT_TRUE(fs::exists(dir / "VORNEX.DAT")) << name;
+        }
     }
     pc::forget_lock_file();
 }

@@ -127,7 +127,9 @@ TEST_F(ScannerTest, StalledReaderMakesTheScanBusy) {
     EXPECT_EQ(scan::locked_run(0), scan::busy_status);
     ASSERT_EQ(bench.failures.size(), 1u);
     EXPECT_EQ(bench.failures[0],
-              "gleantor: VORNEX.DAT and VORNEX.CFG are being read by vornex, process " + std::to_string(reader.pid));
+              "gleantor: VORNEX.DAT and VORNEX.CFG are being read by vornex, process " + std::to_string(reader.pid) +
+                  "; a reader's lock of VORNEX.LCK kept the scan out all that time, and any user who may read that "
+                  "file can hold one, so it may be another user's program");
     EXPECT_EQ(read_bytes(dir / "VORNEX.DAT"), "kept");
     EXPECT_FALSE(pc::writer_lock_held());
     reader.end();

@@ -9,6 +9,7 @@
 #include "session.h"
 #include "setup.h"
 #include "setup_state.h"
+#include "stalled_reader.h"
 #include "test_bench.h"
 #include "test_support.h"
 
@@ -231,6 +232,44 @@ TEST_F(SetupRun, MenuRunEndsWithStatusOneWhenTheColoursOrTheTableCouldNotSave) {
         EXPECT_TRUE(bench.stdout_text.ends_with("\nVORNEX is not wholly set up: some changes could not be saved.\n"))
             << bench.stdout_text;
         EXPECT_EQ(bench.stdout_text.find("is now set up"), std::string::npos) << "no claim that all was saved";
+    }
+}
+
+// VORNEX.LCK removed under an open editor and the new one taken by another
+// program: a save of the settings writes nothing and says so, as a record's would.
+TEST_F(SetupRun, SettingsSaveWritesNothingWhenAnotherProgramHasTheLock) {
+    const struct {
+        const char* editor;
+        void (*open)();
+        std::string keys;  // the report's key last
+        const char* lost;
+    } cases[] = {
+        {"the form", [] { setup::setup(); }, std::string(six_enters) + " Space", "settings are"},
+        {"the box editor", setup::paintbox, "F2 Esc Space", "box colours are"},
+    };
+    ConfigFile saved{};
+    set_text(saved.BBSName, "The Board");
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.editor);
+        pc::start_test("vornex-setup");
+        setup::state = {};
+        write_bytes(dir / "VORNEX.CFG", bytes_of(saved));
+        pc::forget_lock_file();
+        pc::LockHolder holder;
+        std::string why;
+        ASSERT_EQ(pc::take_writer_lock(holder, why), pc::LockState::taken) << why;
+        const int other = lock_file_made_again("gleantor");
+        ASSERT_GE(other, 0);
+        bench.press(test.keys);
+        test.open();
+        EXPECT_TRUE(bench.keys.empty()) << "the report waited for its key";
+        EXPECT_EQ(cfg(), bytes_of(saved));
+        EXPECT_EQ(bench.failures, std::vector<std::string>{"vornex-setup: " + pc::busy_line({"gleantor", getpid()}) + "; the " +
+                                                          test.lost + " not saved"});
+        EXPECT_TRUE(setup::state.changes_lost) << "the run ends with status 1";
+        close(other);
+        pc::release_writer_lock();
+        pc::forget_lock_file();
     }
 }
 

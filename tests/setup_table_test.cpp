@@ -746,19 +746,22 @@ TEST_F(TableTest, FailedWriteIsReported) {
     EXPECT_EQ(file(), conferences(7)) << "nothing went past the limit";
 }
 
-// A reader that stalls (a stopped vornex) fails the write after a while, told
-// as a failed write, instead of freezing the table.
+// A reader that stalls (a stopped vornex) fails a write after a while, told
+// as a failed write, instead of freezing the table; a range is not begun.
 TEST_F(TableTest, StalledReaderFailsTheWrite) {
     dat(conferences(3));
     pc::forget_lock_file();
     StalledReader reader;
     ASSERT_TRUE(reader.held);
-    bench->press("F2 Down F1");
+    bench->press("F2 Down F6 0 Enter 2 Enter");
     run_without_esc();
-    EXPECT_EQ(row_of(last_screen(), 21).substr(0, 56), " Error writing: VORNEX.DAT  Changes are not saved!      ");
-    ASSERT_EQ(bench->failures.size(), 1u);
-    EXPECT_EQ(bench->failures[0], "vornex: VORNEX.DAT and VORNEX.CFG are being read by vornex, process " +
-                                      std::to_string(reader.pid) + "; conference 0 is not saved");
+    // The row left shows the record as the file keeps it, not the colour that was not saved.
+    EXPECT_EQ(pc::cell_at(screen_at(4), 5, 1).attr, 0x07) << "read at F6";
+    EXPECT_EQ(row_of(pc::pc_screen(), 21).substr(0, 56), " Error writing: VORNEX.DAT  Changes are not saved!      ");
+    const std::string reading = "vornex: VORNEX.DAT and VORNEX.CFG are being read by vornex, process " + std::to_string(reader.pid);
+    EXPECT_EQ(bench->failures, (std::vector<std::string>{reading + "; conference 0 is not saved",
+                                                         reading + "; conference 1 is not saved",
+                                                         reading + "; the range of conferences 0 to 2 is not saved"}));
     EXPECT_TRUE(setup::state.changes_lost) << "the run ends with status 1";
     EXPECT_EQ(file(), conferences(3));
     pc::forget_lock_file();

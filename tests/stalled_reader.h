@@ -1,13 +1,38 @@
 #pragma once
-// A reader of the current folder that holds its read lock until it goes, as
-// a vornex stopped in the middle of its run does.
+// Other programs' holds of the lock: a reader of the current folder that
+// holds its read lock until it goes, as a vornex stopped in the middle of its
+// run does, and a writer's lock taken through an open file of its own.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <string>
+
 #include "data_lock.h"
 
 namespace vx::test {
+
+// A lock of byte 0 through its own open file, as another program would hold it.
+inline bool lock_writer_byte(int fd) {
+    struct flock range {};
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    range.l_len = 1;
+    return fcntl(fd, F_OFD_SETLK, &range) == 0;
+}
+
+// VORNEX.LCK of the current folder removed and made again by another program
+// that holds its writer's lock, named `program` with this process's id: the
+// descriptor that holds it, or -1.
+inline int lock_file_made_again(const std::string& program) {
+    unlink("VORNEX.LCK");
+    const int fd = open("VORNEX.LCK", O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    const std::string name = program + " " + std::to_string(getpid()) + "\n";
+    if (fd >= 0 && lock_writer_byte(fd) && write(fd, name.data(), name.size()) == static_cast<ssize_t>(name.size()))
+        return fd;
+    if (fd >= 0) close(fd);
+    return -1;
+}
 
 class StalledReader {
 public:

@@ -67,7 +67,7 @@ if command -v systemd-analyze >/dev/null; then
     check "systemd-analyze verify status" same "$?" 0
     check "systemd-analyze verify says nothing" same "$out" ""
     check "the service names the installed programs" same \
-        "$(grep -c "^ExecStart=$units_prefix/bin/" "$prefix/share/doc/vornex/examples/vornex-nightly@.service")" 2
+        "$(grep -c "^ExecStart=.*$units_prefix/bin/" "$prefix/share/doc/vornex/examples/vornex-nightly@.service")" 2
 else
     echo "systemd-analyze is not installed: the nightly units are not verified"
 fi

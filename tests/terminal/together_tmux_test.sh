@@ -78,6 +78,42 @@ on_u keys 4
 check "B ends with status 0" same "$(rc_of u)" 0
 check "B got in later: nothing said of the times it was kept out" same "$(cat "$work/err_u")" ""
 
+# VORNEX.LCK removed under B's open editor: A's editor makes it again and
+# saves; B's save then writes nothing and says so, and B ends with status 1.
+saved_over() { echo "vornex-setup: VORNEX.LCK was removed and made again by another program meanwhile; the files may have changed; the $1 not saved"; }
+rm -f "$work/rc_u"
+on_u run_fresh "$bin/vornex-setup 2>$work/err_u; echo \$? >$work/rc_u"
+on_u wait_for "3 - Configure Boxes"
+on_u keys 3
+on_u wait_for "F5/F6=Box Foreground"
+rm "$data/VORNEX.LCK"
+keys 3
+wait_for "F5/F6=Box Foreground"
+keys F2 F2 Escape
+wait_for "3 - Configure Boxes"
+check "lock file removed: A's colour saved" same "$(field "$data/VORNEX.CFG" 270 5)" "@X09"
+on_u keys F2 Escape
+check "lock file removed: B's colours not saved, on the screen" on_u wait_for "the new colours are not saved"
+on_u keys Enter
+on_u wait_for "3 - Configure Boxes"
+check "lock file removed: A's colour kept" same "$(field "$data/VORNEX.CFG" 270 5)" "@X09"
+on_u keys 1
+on_u wait_for "B A S I C"
+rm "$data/VORNEX.LCK"
+keys 1
+wait_for "B A S I C"
+keys Enter Enter 'Saved by A' Enter Enter Enter Enter
+wait_for "2 - Configure Conferences"
+on_u keys Enter Enter 'Saved by B' Enter Enter Enter Enter
+check "lock file removed: B's settings not saved, on the screen" on_u wait_for "Error writing: VORNEX.CFG - press any key"
+on_u keys Enter
+on_u wait_for "2 - Configure Conferences"
+check "lock file removed: A's settings kept" setting_is 40 40 "Saved by A*"
+on_u keys 4
+check "lock file removed: B ends with status 1" same "$(rc_of u)" 1
+check "lock file removed: B says what it did not save" same "$(cat "$work/err_u")" \
+    "$(saved_over "box colours are"; saved_over "settings are")"
+
 # The scan beside an open table: refused at once, touching nothing, or run
 # once the table closes; the menu is made meanwhile from what is written.
 keys 2
@@ -118,7 +154,8 @@ check "scan after a killed setup" same "$?" 0
 keys reset Enter
 
 # A first run hands its lock to its own scan: a second setup waiting for the
-# form does not get in between. This scanner gives it a second to try.
+# form does not get in between. This scanner gives it a second to try, and
+# waits for readers.
 mkdir -p "$work/handing"
 cp "$bin/vornex-setup" "$work/handing/"
 cat >"$work/handing/gleantor" <<EOF
@@ -127,7 +164,7 @@ for _ in 1 2 3 4 5 6 7 8 9 10; do
     grep -q "^vornex-setup" VORNEX.LCK && ! grep -qx "vornex-setup \$PPID" VORNEX.LCK && break
     sleep 0.1
 done
-exec "$bin/gleantor"
+exec "$bin/gleantor" --wait 60
 EOF
 chmod +x "$work/handing/gleantor"
 rm -f "$work/rc_t"
@@ -139,8 +176,21 @@ on_u wait_for "$(busy_by "$first_run")"
 check "a first run's busy prompt: Esc quits" on_u wait_for "free                           ESC=Quit"
 on_u keys w
 check "a first run's waiting prompt: Esc quits" on_u wait_for "end...                             ESC=Quit"
+# A reader holds the scan at its start, the lock handed on to it: the waiting
+# setup names the scan meanwhile, then the setup that has the lock back.
+coproc holder { cd "$work/c/FIRST" && exec "$bin/lock-holder"; }
+holder_pid=$holder_PID
+read -r _ <&"${holder[0]}"
 keys Enter Enter Enter Enter Enter Enter
+scanning() { grep -q "^gleantor " "$work/c/FIRST/VORNEX.LCK"; }
+poll scanning
+read -r _ scan_pid <"$work/c/FIRST/VORNEX.LCK"
+check "the waiting setup names the scan it waits for now" on_u wait_for \
+    "VORNEX.DAT and VORNEX.CFG are being written by gleantor, process $scan_pid"
+exec {holder[1]}>&-
+wait "$holder_pid"
 check "first run: the scan gets in before the waiting setup" wait_for "ESC=Quit & Save"
+check "the waiting setup names the first run again" on_u wait_for "$(busy_by "$first_run")"
 check "first run: VORNEX.DAT scanned" same "$(stat -c %s "$work/c/FIRST/VORNEX.DAT")" $((12 * 99))
 check "first run: the waiting setup still waits" on_u wait_for "Waiting for it to end"
 keys Escape
@@ -152,14 +202,15 @@ on_u keys reset Enter
 
 # A reader that stalls, as a vornex stopped in its run: the table's write and
 # the scan wait for it only so long, and so does a hangup's save.
-coproc holder { cd "$data" && exec "$bin/read-lock-holder"; }
+coproc holder { cd "$data" && exec "$bin/lock-holder"; }
 holder_pid=$holder_PID
 read -r reader <&"${holder[0]}"
 before=$(md5sum <"$data/VORNEX.DAT")
 headless "$bin/gleantor" --wait 1
 check "stalled reader: gleantor busy" same "$?" 75
 reading="VORNEX.DAT and VORNEX.CFG are being read by vornex, process $reader"
-check "stalled reader: gleantor names it" same "$(cat "$work/err")" "gleantor: $reading"
+check "stalled reader: gleantor names it, and that it may be another user's" same "$(cat "$work/err")" \
+    "gleantor: $reading; a reader's lock of VORNEX.LCK kept the scan out all that time, and any user who may read that file can hold one, so it may be another user's program"
 rm -f "$work/rc_t"
 run_fresh "$bin/vornex-setup 2>$work/err_t; echo \$? >$work/rc_t"
 wait_for "2 - Configure Conferences"
@@ -177,6 +228,24 @@ check "stalled reader: VORNEX.DAT untouched" same "$(md5sum <"$data/VORNEX.DAT")
 exec {holder[1]}>&-
 wait "$holder_pid"
 keys reset Enter
+
+# A writer that stalls, as a scan stopped in its run: vornex waits for it only
+# --wait seconds, and so the nightly line ends with vornex's status 75.
+coproc holder { cd "$data" && exec "$bin/lock-holder" --write gleantor; }
+holder_pid=$holder_PID
+read -r writer <&"${holder[0]}"
+before=$(md5sum <"$work/c/PCB/GEN/CNFN")
+headless "$bin/vornex" --wait 1
+check "stalled writer: vornex busy" same "$?" 75
+writing="VORNEX.DAT and VORNEX.CFG are being written by gleantor, process $writer"
+check "stalled writer: vornex names it" same "$(cat "$work/err")" "vornex: $writing"
+check "stalled writer: the menu untouched" same "$(md5sum <"$work/c/PCB/GEN/CNFN")" "$before"
+(cd "$data" && setsid -w sh -c "${nightly//vornex -q/vornex -q --wait 1}" </dev/null >"$work/out" 2>"$work/err")
+check "stalled writer: the README's nightly line fails with vornex's status" same "$?" 75
+check "stalled writer: the nightly line says why on standard error" same "$(cat "$work/err")" \
+    "$(printf 'gleantor: %s\nvornex: %s' "$writing" "$writing")"
+exec {holder[1]}>&-
+wait "$holder_pid"
 
 # A dropped session: the row being typed and the colours being painted are saved.
 run_fresh "$bin/vornex-setup; echo \$? >$work/rc_t"
@@ -199,6 +268,33 @@ wait_cell 2 33 "12 0 0 D"
 kill -TERM "$(job)"
 wait_for 'vx$'
 check "SIGTERM: the box editor's colour saved" same "$(field "$data/VORNEX.CFG" 265 5)" "@X09"
+# Ctrl-C saves as a hangup does: the row typed in the table, the colours in the box editor.
+keys reset Enter
+rm -f "$work/rc_t"
+run_fresh "$bin/vornex-setup; echo \$? >$work/rc_t"
+wait_for "2 - Configure Conferences"
+keys 2
+wait_for "F5=Edit Boxes"
+keys Down Down Down Down Right Right Enter 'Before Ctrl-C' Enter
+wait_for "Before Ctrl-C"
+keys C-c
+# Ended by the signal, the program takes the rest of the shell's line with it: the shell is asked afterwards.
+wait_for 'vx$'
+run "echo \$? >$work/rc_t"
+check "Ctrl-C in the table: status 128 + SIGINT" same "$(rc_of t)" 130
+check "Ctrl-C in the table: the row's description saved" description_is 4 "Before Ctrl-C*"
+rm -f "$work/rc_t"
+run_fresh "$bin/vornex-setup; echo \$? >$work/rc_t"
+wait_for "3 - Configure Boxes"
+keys 3
+wait_for "F5/F6=Box Foreground"
+keys Down Down F2 F2 F2
+wait_cell 3 56 "10 0 0 D"
+keys C-c
+wait_for 'vx$'
+run "echo \$? >$work/rc_t"
+check "Ctrl-C in the box editor: status 128 + SIGINT" same "$(rc_of t)" 130
+check "Ctrl-C in the box editor: the colour saved" same "$(field "$data/VORNEX.CFG" 260 5)" "@X0A"
 # The terminal gone while SIGHUP is ignored: the end of input saves as well.
 keys reset Enter
 run_fresh "trap '' HUP; $bin/vornex-setup"
