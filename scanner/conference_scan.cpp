@@ -109,9 +109,7 @@ bool gleantor(const pc::DosFile* missing_settings) {
 
     const bool have_config = open_settings(missing_settings);
     // Settings that another user could have written make nothing, not even an empty VORNEX.DAT.
-    if (state.config_i.unsafe) return fail("
-Error reading: VORNEX.DAT or VORNEX.CFG
-", state.config_i, "VORNEX.CFG");
+    if (state.config_i.unsafe) return fail("\nError reading: VORNEX.DAT or VORNEX.CFG\n", state.config_i, "VORNEX.CFG");
     const bool init = pc::dos_open(state.data_i, "VORNEX.DAT", pc::OpenMode::read);
     const bool had_data = !pc::dos_name_unused("VORNEX.DAT");
     const bool have_data = pc::dos_open(state.data_o, "VORNEX.DAT", pc::OpenMode::create_keep);
