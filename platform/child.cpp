@@ -196,7 +196,7 @@ Program find_program(std::string_view name) {
         return fail(std::strerror(error));
     }
     // What root runs decides what root does: it must be root's to write alone.
-    std::string refusal = S_ISREG(info.st_mode) ? detail::foreign_contents(place, info) : "not a regular file";
+    std::string refusal = S_ISREG(info.st_mode) ? detail::foreign_contents(place.path(), info, fd) : "not a regular file";
     const bool unsafe = S_ISREG(info.st_mode) && !refusal.empty();
     if (refusal.empty() && faccessat(place.folder->fd, place.name.c_str(), X_OK, 0) != 0) refusal = std::strerror(errno);
     if (!refusal.empty()) {

@@ -97,7 +97,8 @@ bool open_lock_file(std::string& why) {
     }
     if (fd < 0) {
         // Where it could not be made, that is the reason, not that it is not there.
-        why = *host + ": " + std::strerror(write_error != 0 ? write_error : errno);
+        const int error = write_error != 0 ? write_error : errno;
+        why = *host + ": " + (error == ELOOP ? "is a symbolic link; the lock file must be a plain file" : std::strerror(error));
         return false;
     }
     struct stat info {};

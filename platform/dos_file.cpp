@@ -368,7 +368,7 @@ bool open_in_place(OpenFile& open, detail::Place place, std::string& host_path, 
     if (fstat(fd, &info) != 0) return refuse(std::strerror(errno));
     if (!S_ISREG(info.st_mode)) return refuse(not_regular(info));
     if (way.chooses_paths && way.guard == detail::Guard::root) {
-        if (std::string foreign = detail::foreign_contents(place, info); !foreign.empty()) {
+        if (std::string foreign = detail::foreign_contents(place.path(), info, fd); !foreign.empty()) {
             unsafe = true;
             return refuse(std::move(foreign));
         }
@@ -529,6 +529,14 @@ std::string identity_of(const struct stat& info) {
     return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
 }
 }  // namespace
+
+std::string names_not_followed(const DosFile& file) {
+    const OpenFile* open = entry_of(file);
+    struct stat info {};
+    if (!detail::guards_paths() || open == nullptr) return {};
+    if (fstat(open->fd, &info) != 0) return std::strerror(errno);
+    return detail::foreign_contents(file.host_path, info, open->fd);
+}
 
 std::string file_identity(const DosFile& file) {
     struct stat info {};

@@ -83,6 +83,11 @@ bool dos_close(DosFile& file);
 // Bytes written in place are kept.
 void dos_abandon(DosFile& file);
 
+// Run as root: why the names in this open file (a display file's "%" lines)
+// are not to be followed, as another user may write it; empty when they
+// may be, and always for anyone else.
+std::string names_not_followed(const DosFile& file);
+
 // The same text for every name of one file: its device and inode, from the
 // open handle or from the host path (as written, where nothing is there yet).
 std::string file_identity(const DosFile& file);

@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
@@ -50,27 +52,58 @@ std::string user_name(uid_t uid) {
     return std::to_string(uid);
 }
 
-// Written by someone other than root: others, or a group that is not root's own.
-bool others_may_write(const struct stat& info) {
-    return (info.st_mode & S_IWOTH) != 0 || ((info.st_mode & S_IWGRP) != 0 && info.st_gid != 0);
+// An access list that lets a named user or group other than root write: the
+// mode's group bits then show only the list's mask. Entries of 8 bytes
+// (tag, permissions, id) follow a 4-byte version, as Linux stores them.
+bool acl_lets_others_write(int fd) {
+    constexpr std::uint16_t named_user = 0x02, named_group = 0x08, mask = 0x10;
+    constexpr std::uint16_t write = 0x02;
+    unsigned char list[4 + 8 * 64];
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);  // an O_PATH descriptor has no f*xattr
+    const ssize_t size = getxattr(self.c_str(), "system.posix_acl_access", list, sizeof list);
+    // A list too long to read is taken as one that lets others write.
+    if (size < 0) return errno == ERANGE;
+    bool named_writer = false, masked_out = false;
+    for (ssize_t at = 4; at + 8 <= size; at += 8) {
+        const auto tag = static_cast<std::uint16_t>(list[at] | list[at + 1] << 8);
+        const auto permissions = static_cast<std::uint16_t>(list[at + 2] | list[at + 3] << 8);
+        const std::uint32_t id = list[at + 4] | list[at + 5] << 8 | list[at + 6] << 16 | std::uint32_t{list[at + 7]} << 24;
+        if ((tag == named_user || tag == named_group) && id != 0 && (permissions & write) != 0) named_writer = true;
+        if (tag == mask && (permissions & write) == 0) masked_out = true;
+    }
+    return named_writer && !masked_out;
+}
+
+// Written by someone other than root: others, a group that is not root's
+// own, or a user or group that an access list names.
+bool others_may_write(const struct stat& info, int fd) {
+    return (info.st_mode & S_IWOTH) != 0 || ((info.st_mode & S_IWGRP) != 0 && info.st_gid != 0) ||
+           ((info.st_mode & S_IWGRP) != 0 && acl_lets_others_write(fd));
 }
 
 // A sticky folder of root's (/tmp) keeps each entry its owner's, so it is
 // safe to pass through, though not to hold a file that others may name.
-bool safe_on_the_way(const struct stat& info) {
-    return info.st_uid == 0 && (!others_may_write(info) || (info.st_mode & S_ISVTX) != 0);
+bool safe_on_the_way(const struct stat& info, int fd) {
+    return info.st_uid == 0 && (!others_may_write(info, fd) || (info.st_mode & S_ISVTX) != 0);
 }
 
-bool safe_to_hold(const struct stat& info) { return info.st_uid == 0 && !others_may_write(info); }
+bool safe_to_hold(const struct stat& info, int fd) { return info.st_uid == 0 && !others_may_write(info, fd); }
+
+bool shared_sticky(const struct stat& info) {
+    return info.st_uid == 0 && (info.st_mode & S_ISVTX) != 0 && (info.st_mode & S_IWOTH) != 0;
+}
 
 // What the sysop can do: run as the data folder's owner, or give root alone the thing named.
-std::string remedy() {
+std::string remedy(const struct stat& culprit) {
     struct stat here {};
     const std::string& program = run_state().program;
     if (stat(".", &here) == 0 && here.st_uid != 0) {
         const std::string owner = user_name(here.st_uid);
         return "run it as " + owner + ", who owns this folder: runuser -u " + owner + " -- " + program;
     }
+    // A folder such as /tmp is everyone's by design: the file moves, the folder stays as it is.
+    if (shared_sticky(culprit))
+        return "keep the file in a folder of root's alone, or run " + program + " as the BBS's own user";
     return "make it root's alone (chown root, chmod go-w), or run " + program + " as the BBS's own user";
 }
 
@@ -80,7 +113,7 @@ Place refused(const std::string& what, const std::string& path, const struct sta
     Place place;
     place.unsafe = true;
     place.why = "root does not use it: " + what + " " + path + " belongs to " + user_name(info.st_uid) +
-                " and has mode " + mode + ", so another user could put anything in root's way; " + remedy();
+                " and has mode " + mode + ", so another user could put anything in root's way; " + remedy(info);
     return place;
 }
 
@@ -104,8 +137,8 @@ Place folder_place(int fd, std::string path, const struct stat& info, Guard guar
     folder->info = info;
     folder->path = std::move(path);
     const bool checked = checking(guard);
-    if (checked && !safe_on_the_way(info)) return refused("the folder", folder->path, info);
-    folder->may_hold = !checked || safe_to_hold(info);
+    if (checked && !safe_on_the_way(info, fd)) return refused("the folder", folder->path, info);
+    folder->may_hold = !checked || safe_to_hold(info, fd);
     Place place;
     place.folder = std::move(folder);
     return place;
@@ -320,9 +353,9 @@ std::string foreign_holder(const Place& place, Guard guard) {
     return refused("the folder", place.folder->path, place.folder->info).why;
 }
 
-std::string foreign_contents(const Place& place, const struct stat& info) {
-    if (!guards_paths() || safe_to_hold(info)) return {};
-    return refused("the file", place.path(), info).why;
+std::string foreign_contents(const std::string& path, const struct stat& info, int fd) {
+    if (!guards_paths() || safe_to_hold(info, fd)) return {};
+    return refused("the file", path, info).why;
 }
 
 void forget_walked_folders() {

@@ -71,10 +71,11 @@ Place walk_host_path(const std::string& path, Guard guard, bool settle_last = tr
 // safe only on the way to another); empty when it may.
 std::string foreign_holder(const Place& place, Guard guard);
 
-// Why root does not use a file it opened whose contents choose other paths
-// (the settings, the conference list): it must be root's and written by root
-// alone. Empty when it may be used, and always for anyone else.
-std::string foreign_contents(const Place& place, const struct stat& info);
+// Why root does not use a file it opened (`fd`, at `path`) whose contents
+// choose other paths (the settings, the conference list, a display file's
+// "%" lines): it must be root's and written by root alone. Empty when it may
+// be used, and always for anyone else.
+std::string foreign_contents(const std::string& path, const struct stat& info, int fd);
 
 // Forgets every folder held so far, for a new run on the test bench.
 void forget_walked_folders();

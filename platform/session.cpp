@@ -123,6 +123,8 @@ void start_program(std::string_view name, ProgramKind kind) {
     if (state.terminal) detail::start_pacer();
 }
 
+void name_program(std::string_view name) { detail::run_state().program = std::string(name); }
+
 void want_mouse(bool wanted) { terminal::want_mouse(wanted); }
 
 void write_output_only_on_failure() { detail::run_state().hold_output = true; }

@@ -15,6 +15,9 @@ enum class ProgramKind { interactive, batch };
 // Takes the terminal when there is one; without one the run goes on headless.
 // `name` opens every line the program writes to standard error.
 void start_program(std::string_view name, ProgramKind kind = ProgramKind::interactive);
+// The name alone, for a program that draws no PC screen: the platform's own
+// lines (a refusal's remedy among them) then name the right program.
+void name_program(std::string_view name);
 // Before start_program: the program takes mouse clicks and the wheel where
 // the terminal reports them. Off by default, and for --no-mouse.
 void want_mouse(bool wanted);

@@ -3,6 +3,7 @@
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstdarg>
@@ -10,6 +11,7 @@
 #include "devices.h"
 #include "dos_file.h"
 #include "faulty_disk.h"
+#include "folder_index.h"
 #include "run_state.h"
 #include "test_support.h"
 
@@ -507,11 +509,42 @@ TEST_F(RootWayTest, RootFollowsItsOwnLinksAndChecksWhereTheyLead) {
     write_bytes(dir / "sticky/inner/FILE", "x");
     EXPECT_FALSE(pc::dos_open(file, "STICKY\\FILE", pc::OpenMode::read));
     EXPECT_NE(file.why.find("has mode 1777"), std::string::npos) << file.why;
+    EXPECT_NE(file.why.find("keep the file in a folder of root's alone"), std::string::npos) << "not chmod go-w";
     EXPECT_TRUE(pc::dos_open(file, "STICKY\\INNER\\FILE", pc::OpenMode::read)) << file.why;
     pc::dos_close(file);
 
     // A file the user named himself is his to choose.
     EXPECT_TRUE(pc::host_open(file, (dir / "shared/CNFN").string(), pc::OpenMode::read)) << file.why;
+    pc::dos_close(file);
+}
+
+// An access list that lets another user write: the mode's group bits show
+// only the list's mask, so the mode alone passes for root's own.
+TEST_F(RootWayTest, AnAccessListThatLetsAnotherUserWriteIsNotRootsAlone) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root is kept from what others control";
+    const auto entry = [](std::uint16_t tag, std::uint16_t permissions, std::uint32_t id) {
+        std::string bytes(8, '\0');
+        std::memcpy(bytes.data(), &tag, 2);
+        std::memcpy(bytes.data() + 2, &permissions, 2);
+        std::memcpy(bytes.data() + 4, &id, 4);
+        return bytes;
+    };
+    constexpr std::uint32_t none = 0xFFFFFFFF;
+    const std::string list = std::string("\x02\0\0\0", 4) + entry(0x01, 7, none) + entry(0x02, 7, 4242) +
+                             entry(0x04, 5, none) + entry(0x10, 7, none) + entry(0x20, 5, none);
+    write_bytes(dir / "WAY/FILE", "x");
+    if (setxattr((dir / "WAY").c_str(), "system.posix_acl_access", list.data(), list.size(), 0) != 0)
+        GTEST_SKIP() << "no access lists here: " << std::strerror(errno);
+    pc::DosFile file;
+    EXPECT_FALSE(pc::dos_open(file, "WAY\\FILE", pc::OpenMode::read));
+    EXPECT_TRUE(file.unsafe);
+    EXPECT_NE(file.why.find("the folder " + (dir / "WAY").string() + " belongs to root"), std::string::npos) << file.why;
+    // The same list with its mask taking write away lets no one else write.
+    const std::string masked = std::string("\x02\0\0\0", 4) + entry(0x01, 7, none) + entry(0x02, 7, 4242) +
+                               entry(0x04, 5, none) + entry(0x10, 5, none) + entry(0x20, 5, none);
+    ASSERT_EQ(setxattr((dir / "WAY").c_str(), "system.posix_acl_access", masked.data(), masked.size(), 0), 0);
+    pc::detail::start_lookups();
+    EXPECT_TRUE(pc::dos_open(file, "WAY\\FILE", pc::OpenMode::read)) << file.why;
     pc::dos_close(file);
 }
 

@@ -26,7 +26,25 @@ check "%: all of it" has "$page" "after"
 check "%: nobody's link gets the not-found note" has "$page" 'C:\PCB\GEN\LEAK: not found'
 check "%: the secret is not in the page" lacks "$page" "$secret"
 check "%: nor on standard error" lacks "$err" "$secret"
-check "%: standard error says whose" has "$err" "belongs to nobody and has mode 777"
+check "%: standard error says whose" has "$err" "MENU belongs to nobody and has mode 644"
+check "%: and names the viewer in what to do" has "$err" "run vornex-view as"
+
+# A display file that nobody may write, in folders of root's alone, names a
+# file that only root may read: its "%" lines are not followed for root.
+mkdir -m 755 "$work/shown"
+ln -s "$private/SECRET" "$work/shown/ROOTS"  # root's own link, on a way of root's
+printf 'before\r\n%%%s\r\nafter\r\n' "D:\\ROOTS" >"$work/shown/THEIRS"
+chown nobody "$work/shown/THEIRS"
+page=$(cd / && VORNEX_DRIVE_D=$work/shown "$bin/vornex-view" --html --notes "$work/shown/THEIRS" 2>"$work/view.err" | sed -n '/<body>/,$p')
+err=$(cat "$work/view.err")
+rm "$work/view.err"
+check "% in nobody's file: the file is shown" has "$page" "after"
+check "% in nobody's file: not followed" has "$page" 'D:\ROOTS: not found'
+check "% in nobody's file: the secret is not in the page" lacks "$page" "$secret"
+check "% in nobody's file: standard error says whose" has "$err" "$work/shown/THEIRS belongs to nobody and has mode 644"
+chown root "$work/shown/THEIRS"
+page=$(cd / && VORNEX_DRIVE_D=$work/shown "$bin/vornex-view" --html "$work/shown/THEIRS" 2>/dev/null)
+check "% in root's own file: followed" has "$page" "$secret"
 
 # nobody swaps the menu's folder for a link to a folder of root's.
 printf "root's own menu\r\n" >"$private/CNFN"

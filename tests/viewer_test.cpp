@@ -238,7 +238,7 @@ TEST_F(DisplayFileLines, StandardInputPastTheRoomIsCutWithANote) {
                                 std::copy(got.begin(), got.end(), buffer);
                                 return pc::ReadResult{got.size(), 0};
                             },
-                            {}, 0};
+                            {}, 0, {}};
     view::DocumentSink sink;
     EXPECT_FALSE(view::interpret_stream(source, sink, when, view::Notes::left_out));
     EXPECT_EQ(text_of(sink.doc), "hello\nw\n(the rest not shown, past the 64 MiB a run shows)\n");

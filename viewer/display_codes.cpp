@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <system_error>
 
 #include "display_screen.h"
@@ -59,6 +60,7 @@ struct Interpreter {
     bool full = false;                // a file was left out for want of room: no "%" line is followed now
     bool stopped = false;             // the sink wants no more
     bool cut = false;                 // the run's room ran out inside a file
+    std::string unfollowed;           // why the "%" lines of the file being read are not followed; empty when they are
 };
 
 void hand_on(Interpreter& in, const Row& row) {
@@ -262,6 +264,8 @@ void include(Interpreter& in, std::string_view dos_name) {
         return note_full(in, label, std::to_string(most_names) + " \"%\" lines followed in all");
     if (in.taken >= largest_display_file) return note_full(in, label, "would pass " + run_room());
     if (name.empty()) return note(in, "\"%\" without a file name");
+    // Root follows no name that another user could have written: the page would show what root alone may read.
+    if (!in.unfollowed.empty()) return note(in, name + ": not followed; " + in.unfollowed, name + ": not found");
     if (in.shown.size() > deepest_include) return note(in, name + ": too deep, not shown");
     pc::DosFile file;
     std::size_t size = 0;
@@ -280,7 +284,9 @@ void include(Interpreter& in, std::string_view dos_name) {
     ByteSource source = file_source(file, host, size);
     in.taken += size;
     in.shown.push_back(id);
+    std::string outer = std::exchange(in.unfollowed, pc::names_not_followed(file));
     interpret_source(in, source);
+    in.unfollowed = std::move(outer);
     in.shown.pop_back();
 }
 
@@ -369,11 +375,11 @@ ByteSource text_source(std::string_view text, std::string host_path) {
                 text.remove_prefix(take);
                 return pc::ReadResult{take, 0};
             },
-            std::move(host_path), text.size()};
+            std::move(host_path), text.size(), {}};
 }
 
 ByteSource file_source(pc::DosFile& file, const std::string& host_path, std::size_t size) {
-    return {[&file](char* buffer, std::size_t n) { return pc::dos_read(file, buffer, n); }, host_path, size};
+    return {[&file](char* buffer, std::size_t n) { return pc::dos_read(file, buffer, n); }, host_path, size, {}};
 }
 
 bool DocumentSink::take(const Row& row) {
@@ -407,7 +413,7 @@ std::string shown_time(const pc::DateTime& now) {
 
 bool interpret_stream(ByteSource& source, RowSink& sink, const pc::DateTime& now, Notes notes) {
     Interpreter in{.now = now, .sink = sink, .notes = notes, .row = {}, .width = 0, .column = 0,
-                   .attr = neutral_attribute, .shown = {}, .taken = source.known_size};
+                   .attr = neutral_attribute, .shown = {}, .taken = source.known_size, .unfollowed = source.unfollowed};
     if (!source.host_path.empty()) in.shown.push_back(pc::file_identity(source.host_path));
     interpret_source(in, source);
     // Standard input (or a file that grew) cut short says so where it stops, on

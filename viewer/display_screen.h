@@ -107,6 +107,7 @@ struct ByteSource {
     std::function<pc::ReadResult(char* buffer, std::size_t n)> read;
     std::string host_path;     // the file, to count as being shown; empty for standard input
     std::size_t known_size = 0;  // counted against the run's bytes before any is read
+    std::string unfollowed;      // why its "%" lines are not followed (root, a file another user may write)
 };
 
 // Text in memory as a source (a menu written into memory, say), counted as

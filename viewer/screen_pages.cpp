@@ -15,7 +15,7 @@ ByteSource memory_source(std::string_view text) {
                 text.remove_prefix(take);
                 return pc::ReadResult{take, 0};
             },
-            {}, text.size()};
+            {}, text.size(), {}};
 }
 
 }  // namespace

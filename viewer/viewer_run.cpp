@@ -211,7 +211,7 @@ int show_standard_input(const ViewOptions& options) {
                           unread.remove_prefix(take);
                           return pc::ReadResult{take, 0};
                       },
-                      {}, 0};
+                      {}, 0, {}};
     return show(options, source);
 }
 
@@ -223,6 +223,7 @@ int view_main(const ViewOptions& options) {
     std::size_t size = 0;
     if (!open_shown_file(options.file, file, size)) return 1;
     ByteSource source = file_source(file, options.file, size);
+    source.unfollowed = pc::names_not_followed(file);
     const int status = show(options, source);
     pc::dos_close(file);
     return status;
