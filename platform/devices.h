@@ -2,7 +2,9 @@
 // The devices through which the platform reaches the machine. A real run uses
 // the system's own; a test puts others in their place (a disk that fails, the
 // test bench).
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <time.h>
 
 #include <optional>
 #include <string>
@@ -23,6 +25,10 @@ struct FileCalls {
     int (*fsync)(int fd);
     int (*rename)(int from_folder, const char* from, int to_folder, const char* to);
     int (*close)(int fd);
+    // What the folder listings go by: a folder's times, and the clock they
+    // are compared with (CLOCK_REALTIME_COARSE), so that a test can set both.
+    int (*folder_stat)(int fd, struct stat* info);
+    int (*coarse_clock)(timespec* now);
 };
 
 // The system's own calls.

@@ -78,7 +78,9 @@ void start(Call failing, int nth) {
     fresh.refuse_unnamed = disk.refuse_unnamed;
     fresh.seen = std::move(disk.seen);
     disk = std::move(fresh);
-    devices().files = {open_file, read_at, write_at, sync_file, rename_file, close_file};
+    devices().files = {open_file,  read_at,    write_at,
+                       sync_file,  rename_file, close_file,
+                       system_calls.folder_stat, system_calls.coarse_clock};
 }
 
 int calls(Call call) { return disk.made[static_cast<std::size_t>(call)]; }

@@ -14,6 +14,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "devices.h"
 #include "interrupted.h"
 
 namespace pc::detail {
@@ -129,9 +130,9 @@ FolderLookup look_up(const OpenFolder& folder, const std::string& name, Listing*
     const FolderId id{folder.dev, folder.ino};
     listed = nullptr;
     timespec before_stat{};
-    clock_gettime(CLOCK_REALTIME_COARSE, &before_stat);
+    devices().files.coarse_clock(&before_stat);
     struct stat info {};
-    if (fstat(folder.fd, &info) != 0) {
+    if (devices().files.folder_stat(folder.fd, &info) != 0) {
         const int error = errno;
         folders.erase(id);
         return {false, error, std::nullopt, {}};

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "devices.h"
 #include "dos_file.h"
 #include "dos_path.h"
 #include "folder_index.h"
@@ -134,6 +135,42 @@ TEST_F(LookupTest, NewFilesAreSeenByTheNextLookup) {
         }
         EXPECT_EQ(host("C:\\" + folder + "\\MENU.TXT"), (dir / folder / "Menu.txt").string()) << test.label;
     }
+}
+
+// On a file system whose times are whole seconds, a folder changed within the
+// second it was listed in shows no later change in its times: such a listing
+// is made again, however still the folder's times stand.
+int whole_second_folder(int fd, struct stat* info) {
+    const int result = fstat(fd, info);
+    info->st_mtim = info->st_ctim = timespec{1'000'000, 0};
+    return result;
+}
+int half_a_second_later(timespec* now) {
+    *now = timespec{1'000'000, 500'000'000};
+    return 0;
+}
+
+TEST_F(LookupTest, AFolderListedInTheTickOfItsLastChangeIsListedAgain) {
+    write_bytes(dir / "f/first.lst", "x");
+    pc::devices().files.folder_stat = whole_second_folder;
+    pc::devices().files.coarse_clock = half_a_second_later;
+    const std::string first = host("C:\\F\\MENU.TXT");
+    write_bytes(dir / "f/Menu.txt", "x");  // by another process: nothing tells the lookup
+    const std::string then = host("C:\\F\\MENU.TXT");
+    pc::devices().files = pc::system_file_calls();
+    EXPECT_EQ(first, (dir / "f/MENU.TXT").string());
+    EXPECT_EQ(then, (dir / "f/Menu.txt").string());
+}
+
+// A folder whose name only begins with a drive's folder is on no drive.
+TEST_F(LookupTest, AFolderBesideADrivesFolderIsNotOnThatDrive) {
+    fs::create_directories(dir / "c");
+    fs::create_directories(dir / "c2/VORNEX");
+    setenv("VORNEX_DRIVE_C", (dir / "c").c_str(), 1);
+    fs::current_path(dir / "c2/VORNEX");
+    EXPECT_EQ(pc::current_dos_directory(), "");
+    EXPECT_EQ(pc::unresolved_reason("\\PCB\\CNAMES.@@@"), "the current directory is on no mapped drive");
+    EXPECT_EQ(host("VORNEX.CFG"), (dir / "c2/VORNEX/VORNEX.CFG").string());
 }
 
 // The drive table is read again when the environment changes.
