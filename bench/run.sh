@@ -61,6 +61,19 @@ headless() {
 }
 headless
 
+# System calls a list file costs the scan, as on a network share each call by
+# name may be a round trip: the floor is open, fstat and close, and a read for
+# a list that is counted by its lines.
+if command -v strace >/dev/null; then
+    TERM= strace -f -c -o "$work/calls" "$bin/gleantor" </dev/null >/dev/null 2>&1 || true
+    awk -v lists="$(wc -l <"$work/lists")" '
+        $NF ~ /^(openat|open|newfstatat|fstat|stat|lstat|statx|close|pread64|read|fcntl|getdents64)$/ { n[$NF] = $4; all += $4 }
+        END {
+            printf "gleantor, calls a list file   %.2f  (", all / lists
+            sep = ""; for (c in n) { printf "%s%s %.2f", sep, c, n[c] / lists; sep = ", " } print ")"
+        }' "$work/calls"
+fi
+
 # Fastest wall time in milliseconds of a command run 3 x $runs times: runs of
 # a few tens of milliseconds on a shared machine are slowed by others, never sped up.
 fastest_ms() {

@@ -227,6 +227,8 @@ ReadResult read_raw(DosFile& file, OpenFile& open, char* dst, std::size_t n) {
             // The next read that goes on from here is a sequential one.
             open.in.start = file.pos;
             open.in.size = 0;
+            // A regular file gives less than asked only where it ends: no second read to learn so.
+            if (static_cast<std::size_t>(got) < want) break;
         } else {
             open.in.start = file.pos;
             open.in.size = static_cast<std::size_t>(got);
@@ -238,12 +240,14 @@ ReadResult read_raw(DosFile& file, OpenFile& open, char* dst, std::size_t n) {
 
 ReadResult read_text(DosFile& file, OpenFile& open, char* dst, std::size_t n) {
     std::size_t done = 0;
-    while (done < n && !file.text_ended) {
+    bool at_end = false;
+    while (done < n && !file.text_ended && !at_end) {
         char* start = dst + done;
         const ReadResult raw = read_raw(file, open, start, n - done);
         std::size_t got = raw.num_bytes;
         if (raw.failed()) return {done, raw.error};
         if (got == 0) break;
+        at_end = got < n - done;  // the raw bytes ended there
         if (const void* eof = std::memchr(start, ctrl_z, got)) {
             got = static_cast<std::size_t>(static_cast<const char*>(eof) - start);
             file.text_ended = true;
@@ -546,6 +550,11 @@ std::string file_identity(const DosFile& file) {
 std::string file_identity(const std::string& host_path) {
     struct stat info {};
     return stat(host_path.c_str(), &info) == 0 ? identity_of(info) : host_path;
+}
+
+std::int64_t dos_size_when_opened(const DosFile& file) {
+    const OpenFile* open = entry_of(file);
+    return open == nullptr ? -1 : static_cast<std::int64_t>(open->opened_size);
 }
 
 std::int64_t dos_size(DosFile& file) {

@@ -76,6 +76,9 @@ bool dos_write(DosFile& file, std::string_view bytes);
 void dos_seek(DosFile& file, std::uint64_t offset);
 // The size of the file in bytes, or -1.
 std::int64_t dos_size(DosFile& file);
+// The size it had when it was opened, as the open found it: no further look
+// at the file, for a reader that needs no more (0 for a file `create` emptied).
+std::int64_t dos_size_when_opened(const DosFile& file);
 // Writes out what is pending; a replacement is synced and renamed over the
 // old file. False when anything on the way failed: the old file then stays.
 bool dos_close(DosFile& file);

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "devices.h"
 #include "interrupted.h"
 #include "run_state.h"
 
@@ -223,8 +224,15 @@ Place walk(Place at, std::vector<std::string> todo, Guard guard, int& links) {
     return at;
 }
 
+constexpr std::int64_t recheck_after = 100'000'000;  // nanoseconds: the tick of the folder listings
+
+struct KeptFolder {
+    Folder folder;
+    std::int64_t seen = 0;  // when its name was last seen to lead to it, on the coarse clock
+};
+
 struct KeptFolders {
-    std::unordered_map<std::string, Folder> by_path[2];  // one for each Guard
+    std::unordered_map<std::string, KeptFolder> by_path[2];  // one for each Guard
 };
 
 KeptFolders& kept() {
@@ -252,14 +260,28 @@ bool guards_paths() {
 
 std::string Place::path() const { return folder ? joined(folder->path, name) : std::string(); }
 
+std::int64_t coarse_now() {
+    timespec now{};
+    devices().files.coarse_clock(&now);
+    return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+}
+
 Folder walked_folder(const std::string& path, Guard guard) {
     auto& cache = kept().by_path[checking(guard) ? 1 : 0];
     const auto known = cache.find(path);
     if (known == cache.end()) return nullptr;
-    // The descriptor is the folder that was checked, whatever the name means later.
+    // The name is looked at again once a tick has passed since it was last
+    // seen to lead there: a scan that opens thousands of lists in one folder
+    // asks for it a few times a second, not once a list. The descriptor is the
+    // folder that was checked, whatever the name means later.
+    KeptFolder& kept_one = known->second;
+    const std::int64_t now = coarse_now();
+    if (now - kept_one.seen < recheck_after) return kept_one.folder;
     struct stat info {};
-    if (stat(path.c_str(), &info) == 0 && info.st_dev == known->second->dev && info.st_ino == known->second->ino)
-        return known->second;
+    if (stat(path.c_str(), &info) == 0 && info.st_dev == kept_one.folder->dev && info.st_ino == kept_one.folder->ino) {
+        kept_one.seen = now;
+        return kept_one.folder;
+    }
     cache.erase(known);
     return nullptr;
 }
@@ -267,7 +289,7 @@ Folder walked_folder(const std::string& path, Guard guard) {
 void keep_folder(const std::string& path, Guard guard, const Folder& folder) {
     auto& cache = kept().by_path[checking(guard) ? 1 : 0];
     if (cache.size() >= most_kept_folders) cache.clear();
-    cache.insert_or_assign(path, folder);
+    cache.insert_or_assign(path, KeptFolder{folder, coarse_now()});
 }
 
 Place open_folder(const std::string& path, Guard guard) {

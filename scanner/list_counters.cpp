@@ -78,8 +78,8 @@ std::int16_t rdblt(std::string_view bltfile) {
     if (named_before(state.seen.bulletins, bltfile)) return 0;
     pc::DosFile list;
     if (!open_list(list, bltfile, false)) return 0;
-    // Whole records only: the size tells, nothing needs reading.
-    const std::int64_t size = pc::dos_size(list);
+    // Whole records only: the size the open found tells, nothing needs reading.
+    const std::int64_t size = pc::dos_size_when_opened(list);
     if (size < 0) report_unread(list, bltfile);
     pc::dos_close(list);
     return stored_count(std::max<std::int64_t>(size, 0) / static_cast<std::int64_t>(blt_record_size));

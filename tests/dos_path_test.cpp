@@ -162,6 +162,32 @@ TEST_F(LookupTest, AFolderListedInTheTickOfItsLastChangeIsListedAgain) {
     EXPECT_EQ(then, (dir / "f/Menu.txt").string());
 }
 
+// A folder put in the place of another is used from the next tick on.
+std::int64_t test_clock_ns = 0;
+int test_clock(timespec* now) {
+    *now = timespec{static_cast<time_t>(test_clock_ns / 1'000'000'000), static_cast<long>(test_clock_ns % 1'000'000'000)};
+    return 0;
+}
+
+TEST_F(LookupTest, AFolderReplacedUnderItsNameIsUsedFromTheNextTick) {
+    write_bytes(dir / "LISTS/A.LST", "old");
+    test_clock_ns = 5'000'000'000;
+    pc::devices().files.coarse_clock = test_clock;
+    pc::DosFile file;
+    ASSERT_TRUE(pc::dos_open(file, "C:\\LISTS\\A.LST", pc::OpenMode::read));
+    pc::dos_close(file);
+    fs::rename(dir / "LISTS", dir / "OLD");
+    write_bytes(dir / "LISTS/A.LST", "new");
+    test_clock_ns += 200'000'000;
+    char bytes[3] = {};
+    const bool opened = pc::dos_open(file, "C:\\LISTS\\A.LST", pc::OpenMode::read);
+    const bool read = opened && pc::dos_read(file, bytes, 3).num_bytes == 3;
+    pc::dos_close(file);
+    pc::devices().files = pc::system_file_calls();
+    EXPECT_TRUE(read);
+    EXPECT_EQ(std::string(bytes, 3), "new");
+}
+
 // A folder whose name only begins with a drive's folder is on no drive.
 TEST_F(LookupTest, AFolderBesideADrivesFolderIsNotOnThatDrive) {
     fs::create_directories(dir / "c");
