@@ -737,6 +737,34 @@ TEST_F(TableTest, FindGoesToANumberOrTheNextText) {
     }
 }
 
+TEST_F(TableTest, FindReadsTheCurrentRowAsTheScreenShowsIt) {
+    std::string bytes = conferences(45);
+    bytes.replace(7 * 99, 99, bytes_of(make_record(7, "CONF7", "", "FidoNet")));
+    // F9 searches from the record after the current one, and meets it last.
+    const struct {
+        const char* name;
+        const char* keys;   // to the row, and into its editor
+        const char* typed;  // there, then F9 and `sought`
+        const char* sought;
+        std::size_t tones;
+    } cases[] = {
+        {"typed, not saved yet", "Down Right Right Enter", "Zebra\r", "zebra\r", 0},
+        {"replaced, not saved yet", "Down Down Down Down Down Down Down Right Right Right Enter Del Del Del Del Del Del Del",
+         "Other\r", "fido\r", 1},
+    };
+    for (const auto& test : cases) {
+        dat(bytes);
+        bench = &pc::start_test();
+        bench->press(test.keys);
+        bench->type(test.typed);
+        bench->press("F9");
+        bench->type(test.sought);
+        bench->press("Esc");
+        run();
+        EXPECT_EQ(bench->tones.size(), test.tones) << test.name;
+    }
+}
+
 TEST_F(TableTest, RangeFieldsHoldTheLastConferenceNumber) {
     const struct {
         int records;
