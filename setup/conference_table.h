@@ -19,7 +19,8 @@ int showconfinfo(int pg);
 // `data` as one table row from the cursor on.
 void onscreen();
 void colline(int row);
-// The table cursor of column `col` (1-7) in `row`, and its removal.
+// The table cursor of column `col` (1-7) in `row`, and its removal, which
+// puts back what the row of `data` holds there.
 void go_to(int col, int row);
 void put_chr(int col, int row);
 // The table column (1-7) whose cell, or the frame left of it, is at screen
