@@ -8,6 +8,7 @@
 #include "console.h"
 #include "cp437.h"
 #include "generator.h"
+#include "number_cell.h"
 #include "title_text.h"
 
 namespace vx::gen {
@@ -247,17 +248,11 @@ struct RowWriter {
         at += 4;
     }
     void bar() { fixed(bar_piece); }  // what prbox writes
-    // A number right-aligned in `width` columns, as "%*i" writes it.
-    void number(std::int64_t value, std::size_t width) {
-        char digits[24];
-        const auto length = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
-        for (std::size_t i = length; i < width; ++i) *at++ = ' ';
-        for (std::size_t i = 0; i < length; ++i) *at++ = digits[i];
-    }
-    void number_cell(std::int64_t value) {  // " %3i "
-        *at++ = ' ';
-        number(value, 3);
-        *at++ = ' ';
+    void number_cell(std::int64_t value) {
+        NumberCellBuffer buffer;
+        const std::string_view text = vx::number_cell(value, buffer);
+        std::memcpy(at, text.data(), text.size());
+        at += text.size();
     }
     // "%-*s" of a text field: its text, then blanks to the field's length.
     template <std::size_t N>

@@ -30,11 +30,15 @@ bool matches(const ConfigData& record, std::string_view wanted) {
 }
 
 // The next record after `current` that holds the text, round past the end once; -1 for none.
+// The current record is read as the screen shows it, from `data`, edits not
+// yet saved and all; the others are as saved.
 std::int32_t search(std::string_view wanted, std::int32_t current, std::int32_t count) {
     ConfigData record;
     for (std::int32_t step = 1; step <= count; ++step) {
         const std::int32_t number = (current + step) % count;
-        if (peek_record(number, record) && matches(record, wanted)) return number;
+        const bool found =
+            number == current ? matches(state.data, wanted) : peek_record(number, record) && matches(record, wanted);
+        if (found) return number;
     }
     return -1;
 }

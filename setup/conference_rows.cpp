@@ -5,11 +5,11 @@
 #include "conference_table.h"
 #include "console.h"
 #include "cp437.h"
+#include "number_cell.h"
 #include "setup.h"
 #include "setup_state.h"
 
 namespace vx::setup {
-
 
 namespace {
 
@@ -32,43 +32,55 @@ constexpr FixedLine fixed_lines[] = {
 // The frame character left of each table column's cell, where the table cursor stands.
 constexpr std::array<int, 8> cursor_columns = {0, 1, 7, 21, 51, 61, 67, 73};
 
-void frame_bar() {
-    colorpcb(state.config.DataBoxClr);
-    pc::cputs("\xB3");
-}
+int cursor_column(int col) { return col >= 1 && col <= 7 ? cursor_columns[static_cast<std::size_t>(col)] : 1; }
+
+// One piece of a table row: its colour field and its text.
+struct RowPiece {
+    const ColourCode* colour;
+    std::string text;
+};
+using RowPieces = std::array<RowPiece, 15>;
 
 template <std::size_t N>
-void text_cell(const char (&field)[N], const ColourCode& colour, int width) {
-    const std::string text = shown_text(text_of(field));
-    colorpcb(colour);
-    pc::cprintf("%-*.*s", width, static_cast<int>(text.size()), text.data());
+RowPiece text_cell(const char (&field)[N], const ColourCode& colour, std::size_t width) {
+    std::string text = shown_text(text_of(field));
+    text.resize(std::max(width, text.size()), ' ');
+    return {&colour, std::move(text)};
 }
 
-void number_cell(long number, const ColourCode& colour) {
-    colorpcb(colour);
-    pc::cprintf(" %3ld ", number);
+RowPiece number_cell(std::int64_t number, const ColourCode& colour) {
+    NumberCellBuffer buffer;
+    return {&colour, std::string(vx::number_cell(number, buffer))};
 }
 
-int cursor_column(int col) { return col >= 1 && col <= 7 ? cursor_columns[static_cast<std::size_t>(col)] : 1; }
+// `data` as the pieces of its row, bar, cell, bar and so on to the last bar.
+RowPieces row_pieces() {
+    const ConfigData& d = state.data;
+    const RowPiece bar{&state.config.DataBoxClr, "\xB3"};
+    return {bar, number_cell(get(d.ConfNum), d.NumberColor), bar,
+            text_cell(d.ConfName, d.NameColor, 13), bar,
+            text_cell(d.Descript, d.DescColor, 29), bar,
+            text_cell(d.NetId, d.NetColor, 9), bar,
+            number_cell(get(d.TotBlt), d.BltColor), bar,
+            number_cell(get(d.TotDir), d.DirColor), bar,
+            number_cell(get(d.TotDor), d.DoorColor), bar};
+}
+
+// The screen goes to the next line once column 80 is written, so a row that a
+// number of six characters or more widens is cut at column 79, not wrapped.
+constexpr int last_row_column = 79;
 
 }  // namespace
 
 void onscreen() {
-    frame_bar();
-    number_cell(get(state.data.ConfNum), state.data.NumberColor);
-    frame_bar();
-    text_cell(state.data.ConfName, state.data.NameColor, 13);
-    frame_bar();
-    text_cell(state.data.Descript, state.data.DescColor, 29);
-    frame_bar();
-    text_cell(state.data.NetId, state.data.NetColor, 9);
-    frame_bar();
-    number_cell(get(state.data.TotBlt), state.data.BltColor);
-    frame_bar();
-    number_cell(get(state.data.TotDir), state.data.DirColor);
-    frame_bar();
-    number_cell(get(state.data.TotDor), state.data.DoorColor);
-    frame_bar();
+    int room = last_row_column - pc::wherex() + 1;
+    for (const RowPiece& piece : row_pieces()) {
+        if (room <= 0) break;
+        const std::string_view shown = std::string_view(piece.text).substr(0, static_cast<std::size_t>(room));
+        colorpcb(*piece.colour);
+        pc::cputs(shown);
+        room -= static_cast<int>(shown.size());
+    }
 }
 
 void colline(int row) {
@@ -89,8 +101,20 @@ void go_to(int col, int row) {
 }
 
 void put_chr(int col, int row) {
-    pc::gotoxy(cursor_column(col), row);
-    frame_bar();
+    // What the row holds under the arrow: its frame, unless a number of six
+    // characters or more has moved the frame on.
+    const int x = cursor_column(col);
+    int from = 1;
+    for (const RowPiece& piece : row_pieces()) {
+        const int width = static_cast<int>(piece.text.size());
+        if (x < from + width) {
+            pc::gotoxy(x, row);
+            colorpcb(*piece.colour);
+            pc::cputs(std::string_view(piece.text).substr(static_cast<std::size_t>(x - from), 1));
+            return;
+        }
+        from += width;
+    }
 }
 
 int showconfinfo(int pg) {

@@ -19,7 +19,8 @@ int showconfinfo(int pg);
 // `data` as one table row from the cursor on.
 void onscreen();
 void colline(int row);
-// The table cursor of column `col` (1-7) in `row`, and its removal.
+// The table cursor of column `col` (1-7) in `row`, and its removal, which
+// puts back what the row of `data` holds there.
 void go_to(int col, int row);
 void put_chr(int col, int row);
 // The table column (1-7) whose cell, or the frame left of it, is at screen
@@ -64,8 +65,9 @@ Range ask_range(const char* label);
 void change_range(Range range, const std::function<void(ConfigData&)>& change);
 
 // F9's prompt on row 21 and its search from the record after `current` on
-// (-1: from the first): the record to go to, or -1 when the sysop left the
-// prompt with Esc or nothing matched, which the tone tells.
+// (-1: from the first), `current` read as `data` holds it: the record to go
+// to, or -1 when the sysop left the prompt with Esc or nothing matched, which
+// the tone tells.
 std::int32_t find_conference(std::int32_t current);
 
 // F8: the whole menu as the generator would write it now, with record

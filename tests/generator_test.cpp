@@ -299,17 +299,39 @@ TEST_F(GeneratorTest, ColourFieldsThatHoldNoCode) {
 }
 
 TEST_F(GeneratorTest, NumbersAndCountsInRows) {
-    write_config(sample_config());
-    ConfigData zero = make_record(0, "A", "", "", 0, -5, 1000);
-    ConfigData big = make_record(40000, "B", "", "", 999, 1, 32767);
-    write_records({zero, big});
+    // A number cell gives up its blanks before it widens the row: numbers of
+    // up to five characters, the sign counted, keep the row at 79 columns.
+    const struct {
+        std::int32_t number;
+        std::int16_t blt, dir, dor;
+        const char* row;
+    } cases[] = {
+        {0, 4000, 2989, 9150, "│   0 │N            │                             │         │4000 │2989 │9150 │"},
+        {999, 999, 1000, 32767, "│ 999 │N            │                             │         │ 999 │1000 │32767│"},
+        {1000, 0, -5, 1, "│1000 │N            │                             │         │     │     │   1 │"},
+        {9999, -32768, 10000, 12, "│9999 │N            │                             │         │     │10000│  12 │"},
+        {10000, 1, 1, 1, "│10000│N            │                             │         │   1 │   1 │   1 │"},
+        {65534, 1, 1, 1, "│65534│N            │                             │         │   1 │   1 │   1 │"},
+        {99999, 1, 1, 1, "│99999│N            │                             │         │   1 │   1 │   1 │"},
+        {100000, 1, 1, 1, "│100000│N            │                             │         │   1 │   1 │   1 │"},
+        {-100, 1, 1, 1, "│-100 │N            │                             │         │   1 │   1 │   1 │"},
+        {-10000, 1, 1, 1, "│-10000│N            │                             │         │   1 │   1 │   1 │"},
+        {40000, 1, 1, 1, "│40000│N            │                             │         │   1 │   1 │   1 │"},
+    };
+    ConfigFile config = sample_config();
+    set_text(config.PageSep, "");
+    write_config(config);
+    std::vector<ConfigData> records;
+    for (const auto& test : cases) records.push_back(make_record(test.number, "N", "", "", test.blt, test.dir, test.dor));
+    write_records(records);
     const MenuRun result = run();
     const auto lines = lines_of(without_codes(result.document));
-    EXPECT_EQ(lines[12], "│   0 │A            │                             │         │     │     │ 1000 │");
-    EXPECT_EQ(lines[13], "│ 40000 │B            │                             │         │ 999 │   1 │ 32767 │");
+    for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(lines.at(12 + i), cases[i].row) << cases[i].number;
     // The sums take every stored value, negative ones too, without wrapping.
-    EXPECT_NE(lines[18].find("          -4 │"), std::string::npos) << lines[18];
-    EXPECT_NE(lines[20].find("       33767 │"), std::string::npos) << lines[20];
+    const std::size_t totals = 12 + std::size(cases) + 3;
+    EXPECT_NE(lines.at(totals).find("       13991 │"), std::string::npos) << lines.at(totals);
+    EXPECT_NE(lines.at(totals + 2).find("       41937 │"), std::string::npos) << lines.at(totals + 2);
+    EXPECT_NE(lines.at(totals + 4).find("      -27762 │"), std::string::npos) << lines.at(totals + 4);
     std::array<char, 80> buffer;
     EXPECT_EQ(std::string(pc::row_text(pc::pc_screen(), 6, buffer).substr(42, 5)), "40000");
 }

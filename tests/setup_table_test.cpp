@@ -1,4 +1,6 @@
 #include <array>
+#include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -473,14 +475,138 @@ TEST_F(TableTest, RemainderAfterTheLastRecordIsNoRecord) {
     for (int n = 0; n < 7; ++n) EXPECT_EQ(code(record(n).NumberColor), "@X08") << n;
 }
 
-TEST_F(TableTest, WideNumbersShiftTheirRowButNotTheCursor) {
-    std::string bytes = conferences(2);
-    bytes.replace(99, 99, bytes_of(make_record(1234, "BIG", "", "", 5, 0, 0)));
+// The frame columns of a table row, the cells' first and last columns
+// between them, and the colour each cell is drawn in by the records below.
+constexpr int bar_columns[] = {1, 7, 21, 51, 61, 67, 73, 79};
+constexpr std::uint8_t cell_attrs[] = {0x1E, 0x2A, 0x3B, 0x4C, 0x5D, 0x6F, 0x71};
+
+ConfigData coloured(ConfigData record) {
+    ColourCode* fields[] = {&record.NumberColor, &record.NameColor, &record.DescColor, &record.NetColor,
+                            &record.BltColor,    &record.DirColor,  &record.DoorColor};
+    for (std::size_t i = 0; i < std::size(fields); ++i) {
+        char code[5];
+        std::snprintf(code, sizeof code, "@X%02X", cell_attrs[i]);
+        set_code(*fields[i], code);
+    }
+    return record;
+}
+
+std::string trimmed(std::string text) {
+    const auto first = text.find_first_not_of(' ');
+    return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// Every cell of a record row between its own bars and in its own colour, the
+// arrow only where a bar stands, and column 80 empty: the failure, or "".
+std::string row_fault(const pc::Screen& s, int row, const ConfigData& record) {
+    for (const int col : bar_columns) {
+        const pc::Cell& cell = pc::cell_at(s, col, row);
+        const bool bar = cell == pc::Cell{0xB3, frame_attr};
+        const bool arrow = col != 79 && cell == pc::Cell{static_cast<std::uint8_t>(cursor_char), cursor_attr};
+        if (!bar && !arrow) return "no frame at column " + std::to_string(col);
+    }
+    if (pc::cell_at(s, 80, row) != (pc::Cell{' ', 0x07})) return "column 80 written";
+    const std::string text = row_of(s, row);
+    const std::string wanted[] = {
+        std::to_string(get(record.ConfNum)), std::string(text_of(record.ConfName)),
+        std::string(text_of(record.Descript)), std::string(text_of(record.NetId)),
+        std::to_string(get(record.TotBlt)),  std::to_string(get(record.TotDir)), std::to_string(get(record.TotDor)),
+    };
+    for (std::size_t cell = 0; cell < 7; ++cell) {
+        const int from = bar_columns[cell] + 1, to = bar_columns[cell + 1] - 1;
+        const std::string shown = text.substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(to - from + 1));
+        if (trimmed(shown) != wanted[cell]) return "cell " + std::to_string(cell + 1) + " shows \"" + shown + "\"";
+        for (int col = from; col <= to; ++col)
+            if (pc::cell_at(s, col, row).attr != cell_attrs[cell]) return "colour at column " + std::to_string(col);
+    }
+    return "";
+}
+
+TEST_F(TableTest, NumberCellsGiveUpTheirBlanksAndKeepTheirColumns) {
+    const struct {
+        std::int32_t number;
+        std::int16_t blt, dir, dor;
+        const char* row;  // columns 1 to 79
+    } cases[] = {
+        {999, 999, 0, -1, "│ 999 │N            │                             │         │ 999 │   0 │  -1 │"},
+        {1234, 1000, 9999, -100, "│1234 │N            │                             │         │1000 │9999 │-100 │"},
+        {40009, 4000, 2989, 9150, "│40009│N            │                             │         │4000 │2989 │9150 │"},
+        {-9999, 32767, -9999, 10000, "│-9999│N            │                             │         │32767│-9999│10000│"},
+        // Six characters or more widen the row, which is cut at column 79.
+        {100000, 1, -32768, 1, "│100000│N            │                             │         │   1 │-32768│   1"},
+        {-2147483647 - 1, -32768, -32768, -32768,
+         "│-2147483648│N            │                             │         │-32768│-3276"},
+        {65534, 1, 2, 3, "│65534│N            │                             │         │   1 │   2 │   3 │"},
+    };
+    std::string bytes;
+    for (const auto& test : cases)
+        bytes += bytes_of(coloured(make_record(test.number, "N", "", "", test.blt, test.dir, test.dor)));
     dat(bytes);
-    bench->press("Down Esc");
+    // The arrow stands on a digit of 100000 once, and leaves the digit behind.
+    bench->press("Down Down Down Down Right Down Esc");
     run();
-    EXPECT_EQ(row_of(last_screen(), 2).substr(0, 21), pc::utf8_to_cp437("\x1A 1234 │BIG          │").substr(0, 21));
-    EXPECT_EQ(cursor_column_on(last_screen(), 2), 1);
+    const pc::Screen& s = last_screen();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const int row = static_cast<int>(i) + 1;
+        const std::string shown = row_of(s, row);
+        std::string wanted = pc::utf8_to_cp437(cases[i].row);
+        if (row == 6) wanted[6] = cursor_char;
+        EXPECT_EQ(shown.substr(0, 79), wanted) << cases[i].number;
+        EXPECT_EQ(pc::cell_at(s, 80, row), (pc::Cell{' ', 0x07})) << cases[i].number;
+        if (cases[i].number > -10000 && cases[i].number < 100000) {
+            EXPECT_EQ(row_fault(s, row, record(row - 1)), "") << cases[i].number;
+        }
+    }
+    EXPECT_EQ(row_of(s, static_cast<int>(std::size(cases)) + 1).substr(0, 7), pc::utf8_to_cp437("└─────┴"));
+    EXPECT_EQ(cursor_column_on(s, 6), 2);
+}
+
+// The table of a bench-sized BBS, read cell by cell on every screen a key
+// meets: wide numbers must not move a cell, spill past column 79 or below row 20.
+TEST_F(TableTest, EveryCellOfABigTableStaysInItsColumn) {
+    constexpr int count = 65'535;
+    std::string bytes;
+    bytes.reserve(std::size_t{count} * sizeof(ConfigData));
+    for (int n = 0; n < count; ++n) {
+        ConfigData record = make_record(n, ("CONF " + std::to_string(n)).c_str(), n % 3 ? "" : "Twenty-nine characters long..",
+                                        n % 2 ? "" : "NET123456", static_cast<std::int16_t>(n % 32768),
+                                        static_cast<std::int16_t>(-(n % 10000)), static_cast<std::int16_t>(n * 37 % 10000));
+        bytes += bytes_of(coloured(record));
+    }
+    dat(bytes);
+    bench->press("End Up Down Down Up Left Left Left Left Left Left Left Right Home PgDn Down PgUp F9");
+    bench->type("10000\r");
+    bench->press("Down Up Right Right Right Right F9");
+    bench->type("40009\r");
+    bench->press("Left Up PgDn PgUp Down");
+    bench->mouse({pc::MouseEvent::Kind::click, 79, 20});
+    bench->mouse({pc::MouseEvent::Kind::click, 1, 2});
+    bench->press("End Down Up Esc");
+    run();
+
+    const std::string closing = pc::utf8_to_cp437("└─────┴─────────────┴─────────────────────────────┴─────────┴─────┴─────┴─────┘ ");
+    const std::string head = pc::utf8_to_cp437("│Conf#│Name         │Description                  │NetId    │Blts │Dirs │Doors│ ");
+    std::set<int> firsts_seen;
+    for (std::size_t read = 0; read < bench->reads.size(); ++read) {
+        const pc::Screen& s = screen_at(read);
+        int row = 1;
+        for (; row <= 20 && row_of(s, row) != closing; ++row) {
+            const std::string name = trimmed(row_of(s, row).substr(7, 13));
+            ASSERT_TRUE(name.starts_with("CONF ")) << "read " << read << " row " << row << ": " << row_of(s, row);
+            const int n = std::stoi(name.substr(5));
+            if (row == 1) firsts_seen.insert(n);
+            const std::string fault = row_fault(s, row, record_from<ConfigData>(bytes, std::size_t(n) * 99));
+            EXPECT_EQ(fault, "") << "read " << read << " row " << row << ": " << row_of(s, row);
+        }
+        for (++row; row <= 20; ++row) EXPECT_EQ(row_of(s, row), std::string(80, ' ')) << "read " << read << " row " << row;
+        const std::string prompt = row_of(s, 21);
+        EXPECT_TRUE(prompt == std::string(80, ' ') || prompt.starts_with(" Find Conference ")) << "read " << read << ": " << prompt;
+        EXPECT_EQ(row_of(s, 22), head) << "read " << read;
+        EXPECT_EQ(row_of(s, 23), closing) << "read " << read;
+    }
+    // The screens meant to be met were: End's, Home's, and those of F9's numbers.
+    EXPECT_EQ(firsts_seen, (std::set<int>{0, 20, 10000, 40000, 40020, 65520})) << "";
+    EXPECT_EQ(row_of(screen_at(2), 16), closing) << "End: 65520 to 65534, then the closing line";
 }
 
 TEST_F(TableTest, PagesPastThirtyTwoThousandBlocksAreReached) {
@@ -608,6 +734,34 @@ TEST_F(TableTest, FindGoesToANumberOrTheNextText) {
         EXPECT_EQ(row_of(last_screen(), 21), std::string(80, ' ')) << test.typed;
         EXPECT_EQ(code(record(1).NameColor), "@X09") << test.typed;
         EXPECT_EQ(code(record(0).NameColor), "@X07") << test.typed;
+    }
+}
+
+TEST_F(TableTest, FindReadsTheCurrentRowAsTheScreenShowsIt) {
+    std::string bytes = conferences(45);
+    bytes.replace(7 * 99, 99, bytes_of(make_record(7, "CONF7", "", "FidoNet")));
+    // F9 searches from the record after the current one, and meets it last.
+    const struct {
+        const char* name;
+        const char* keys;   // to the row, and into its editor
+        const char* typed;  // there, then F9 and `sought`
+        const char* sought;
+        std::size_t tones;
+    } cases[] = {
+        {"typed, not saved yet", "Down Right Right Enter", "Zebra\r", "zebra\r", 0},
+        {"replaced, not saved yet", "Down Down Down Down Down Down Down Right Right Right Enter Del Del Del Del Del Del Del",
+         "Other\r", "fido\r", 1},
+    };
+    for (const auto& test : cases) {
+        dat(bytes);
+        bench = &pc::start_test();
+        bench->press(test.keys);
+        bench->type(test.typed);
+        bench->press("F9");
+        bench->type(test.sought);
+        bench->press("Esc");
+        run();
+        EXPECT_EQ(bench->tones.size(), test.tones) << test.name;
     }
 }
 
