@@ -22,6 +22,8 @@ cat >"$work/stubs/cmake" <<END
 [ "\$1" = --build ] || exit 0
 jobs=\$(sed -n 's/.* -j \([0-9]*\).*/\1/p' <<<"\$*")
 echo "build \$jobs" >>"$work/log"
+all="\$*"
+[[ "\$all" == *--target* ]] && echo "targets \${all##*--target }" >>"$work/targets"
 make -j"\$jobs" -f "$work/tiny.mk"
 END
 cat >"$work/stubs/ctest" <<END
@@ -48,6 +50,7 @@ cases=(
 for row in "${cases[@]}"; do
     IFS='|' read -r args settings build tests <<<"$row"
     : >"$work/log"
+    rm -f "$work/targets"
     # shellcheck disable=SC2086  # the words of a row are split on purpose
     env -u JOBS -u CMAKE_BUILD_PARALLEL_LEVEL -u CTEST_PARALLEL_LEVEL -u MAKEFLAGS -u MAKELEVEL \
         PATH="$work/stubs:$PATH" $settings make test $args >"$work/out" 2>&1
@@ -55,10 +58,12 @@ for row in "${cases[@]}"; do
     check "make test $args ($settings): jobs" same "$(cat "$work/log")" "build $build"$'\n'"test $tests"
     check "make test $args ($settings): no warning" same "$(cat "$work/out")" ""
 done
-# The demo builds its programs alone, with the same jobs.
+# The demo builds the programs it runs, and no test, with the same jobs.
 : >"$work/log"
 env -u JOBS PATH="$work/stubs:$PATH" make demo -j2 >/dev/null 2>&1
 check "make demo -j2: jobs" same "$(cat "$work/log")" "build 2"
+check "make demo builds the programs" has "$(cat "$work/targets" 2>/dev/null)" "targets vornex "
+check "make demo builds no test" lacks "$(cat "$work/targets" 2>/dev/null)" "unit_tests"
 env -u JOBS PATH="$work/stubs:$PATH" JOBS=many make build >"$work/out" 2>&1
 check "JOBS that is no number: status" same "$?:$(head -1 "$work/out")" "2:jobs: 'many' is not a number of jobs"
 report
