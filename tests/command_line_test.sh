@@ -61,7 +61,7 @@ for program in vornex gleantor vornex-setup; do
     refused "$program" "--help --version --bogus" "unrecognized option '--bogus'"
 done
 # The viewer takes one file; after "--" a dashed name is a file, and so an operand.
-refused vornex-view "" "no file named"
+refused vornex-view "" "missing file operand"
 refused vornex-view "--bogus F" "unrecognized option '--bogus'"
 refused vornex-view "--help -x" "unrecognized option '-x'"
 refused vornex-view "A B" "extra operand 'B'"

@@ -141,7 +141,7 @@ int parse_view_arguments(int argc, char** argv, ViewOptions& options) {
         std::printf("vornex-view %s\n", VORNEX_VERSION);
         return answered("vornex-view");
     }
-    return file_given ? -1 : usage_error("no file named");
+    return file_given ? -1 : usage_error("missing file operand");
 }
 
 namespace {
