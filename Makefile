@@ -1,7 +1,16 @@
 # Front door over CMake: `make`, `make test`, `make demo`.
-JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 MAKEFLAGS += --no-print-directory
+
+# Sets $j to the jobs of a build or of a test run, as the user set them (see
+# scripts/jobs.sh). The tools then run without make's flags: cmake's own make,
+# handed both a jobserver and a -j, would warn that the -j is "forced in submake".
+jobs      = j=$$(scripts/jobs.sh) &&
+test_jobs = j=$$(scripts/jobs.sh test) &&
+unmade    = env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL
+
+# What `make demo` runs: the programs and the sample writer, none of the tests.
+demo_targets = vornex gleantor vornex-setup vornex-view make-sample-bbs
 
 .PHONY: all build deps test test-asan demo bench fuzz install deb check-builds clean
 
@@ -12,17 +21,19 @@ deps:
 
 build: deps
 	@cmake --preset dev >/dev/null
-	@cmake --build --preset dev -j $(JOBS)
+	@$(jobs) $(unmade) cmake --build --preset dev -j $$j
 
 test: build
-	@ctest --preset dev -j $(JOBS)
+	@$(test_jobs) $(unmade) ctest --preset dev -j $$j
 
 test-asan: deps
 	@cmake --preset asan >/dev/null
-	@cmake --build --preset asan -j $(JOBS)
-	@ctest --preset asan -j $(JOBS)
+	@$(jobs) $(unmade) cmake --build --preset asan -j $$j
+	@$(test_jobs) $(unmade) ctest --preset asan -j $$j
 
-demo: build
+demo: deps
+	@cmake --preset dev >/dev/null
+	@$(jobs) $(unmade) cmake --build --preset dev -j $$j --target $(demo_targets)
 	@scripts/demo.sh build/bin
 
 bench: build
@@ -30,7 +41,7 @@ bench: build
 
 fuzz: deps
 	@cmake --preset fuzz >/dev/null
-	@cmake --build --preset fuzz -j $(JOBS)
+	@$(jobs) $(unmade) cmake --build --preset fuzz -j $$j
 
 # A release build of the four programs alone, stripped on the way in: it
 # needs neither GoogleTest nor tmux, so it installs neither. The prefix is
@@ -38,18 +49,18 @@ fuzz: deps
 install:
 	@scripts/deps.sh release
 	@cmake --preset release -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
-	@cmake --build --preset release -j $(JOBS)
+	@$(jobs) $(unmade) cmake --build --preset release -j $$j
 	@cmake --install build-release --strip
 
 # build-deb/vornex_<version>_<arch>.deb, checked by lintian.
 deb:
 	@scripts/deps.sh deb
-	@scripts/build_deb.sh $(JOBS)
+	@$(jobs) $(unmade) scripts/build_deb.sh $$j
 
 # The programs built by every compiler and flag set we answer for, warnings as errors.
 check-builds:
 	@scripts/deps.sh builds
-	@scripts/check_builds.sh $(JOBS)
+	@$(jobs) $(unmade) scripts/check_builds.sh $$j
 
 clean:
 	@rm -rf build build-asan build-fuzz build-release build-deb build-check

@@ -16,14 +16,6 @@ namespace vx {
 
 namespace {
 
-// Help or version text that did not reach standard output (a full disk, a
-// closed descriptor) is a failure, not a success.
-int printed(const ProgramInfo& info) {
-    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
-    std::fprintf(stderr, "%s: standard output could not be written\n", info.name);
-    return 1;
-}
-
 bool is_quiet(const ProgramInfo& info, std::string_view arg) {
     return info.takes_quiet && (arg == "-q" || arg == "--quiet");
 }
@@ -33,20 +25,24 @@ std::string usage_options(const ProgramInfo& info) {
            (info.takes_mouse ? " [--no-mouse]" : "");
 }
 
+// Every line within 79 columns, so that an 80-column terminal wraps none.
 int print_help(const ProgramInfo& info) {
     std::printf("Usage: %s%s\n%s\n", info.name, usage_options(info).c_str(), info.summary);
-    if (info.takes_quiet) std::printf("  -q, --quiet  write nothing to standard output unless the run fails\n");
+    const int column = info.takes_wait ? 16 : 12;  // the widest option's name and two spaces
+    const auto option = [column](const char* name, const char* does) { std::printf("  %-*s%s\n", column, name, does); };
+    if (info.takes_quiet) option("-q, --quiet", "write nothing to standard output unless the run fails");
     if (info.takes_wait) {
-        std::printf("  --wait SECONDS  wait up to SECONDS for another program to finish with the files\n");
+        option("--wait SECONDS", "wait up to SECONDS for another program to be done with");
         if (info.wait_default > 0)
-            std::printf("               (default %d; status 75 when they are still in use)\n", info.wait_default);
+            std::printf("  %*sthe files (default %d; status 75 when they are still in use)\n", column, "",
+                        info.wait_default);
         else
-            std::printf("               (status 75 when they are still in use)\n");
+            std::printf("  %*sthe files (status 75 when they are still in use)\n", column, "");
     }
-    if (info.takes_mouse)
-        std::printf("  --no-mouse   leave the mouse to the terminal, for selecting text\n");
-    std::printf("  --help       show this help\n  --version    show the version\n");
-    return printed(info);
+    if (info.takes_mouse) option("--no-mouse", "leave the mouse to the terminal, for selecting text");
+    option("--help", "show this help");
+    option("--version", "show the version");
+    return answered(info.name);
 }
 
 // "120" of "--wait 120" or "--wait=120": whole seconds, no sign, no more than a day.
@@ -86,10 +82,30 @@ const char* split_options(int argc, char** argv, const ProgramInfo& info, std::v
 
 int print_version(const ProgramInfo& info) {
     std::printf("%s %s\n", info.name, VORNEX_VERSION);
-    return printed(info);
+    return answered(info.name);
 }
 
 }  // namespace
+
+std::string refused_argument(std::string_view arg) {
+    const bool option = arg.size() > 1 && arg.front() == '-';
+    return std::string(option ? "unrecognized option '" : "extra operand '") + std::string(arg) + "'";
+}
+
+int usage_failure(const char* program, std::string_view why, std::string_view usage_line) {
+    std::fprintf(stderr, "%s: %.*s\n%.*s\nTry '%s --help' for more information.\n", program,
+                 static_cast<int>(why.size()), why.data(), static_cast<int>(usage_line.size()), usage_line.data(),
+                 program);
+    return 2;
+}
+
+// Help or version text that did not reach standard output (a full disk, a
+// closed descriptor) is a failure, not a success.
+int answered(const char* program) {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+    std::fprintf(stderr, "%s: standard output could not be written\n", program);
+    return 1;
+}
 
 int parse_arguments(int argc, char** argv, const ProgramInfo& info, Options& options) {
     // Every argument is checked before any is obeyed: "--help -x" is as much
@@ -100,14 +116,12 @@ int parse_arguments(int argc, char** argv, const ProgramInfo& info, Options& opt
     bool wait_repeated = false;
     if (const char* bad = split_options(argc, argv, info, given, parsed, wait_repeated)) {
         const std::string_view arg = bad;
-        if (wait_repeated)
-            std::fprintf(stderr, "%s: --wait is given more than once\n", info.name);
-        else if (arg.starts_with("--wait"))
-            std::fprintf(stderr, "%s: --wait takes a number of seconds from 0 to %d\n", info.name, longest_wait);
-        else
-            std::fprintf(stderr, "%s: unknown argument '%s'\n", info.name, bad);
-        std::fprintf(stderr, "Usage: %s%s [--help] [--version]\n", info.name, usage_options(info).c_str());
-        return 2;
+        const std::string why = wait_repeated             ? "--wait is given more than once"
+                                : arg.starts_with("--wait") ? "--wait takes a number of seconds from 0 to " +
+                                                                  std::to_string(longest_wait)
+                                                            : refused_argument(arg);
+        return usage_failure(info.name, why,
+                             std::string("Usage: ") + info.name + usage_options(info) + " [--help] [--version]");
     }
     // The first of --help and --version is the one answered.
     const auto is_request = [](std::string_view arg) { return arg == "--help" || arg == "--version"; };

@@ -17,29 +17,55 @@ alone "$bin/gleantor" >/dev/null || { echo "gleantor failed on the sample"; exit
 alone "$bin/vornex" >/dev/null || { echo "vornex failed on the sample"; exit 1; }
 before=$(sums)
 
-declare -A usage=([vornex]="vornex [-q|--quiet] [--wait SECONDS]" [gleantor]="gleantor [-q|--quiet] [--wait SECONDS]" [vornex-setup]="vornex-setup [--no-mouse]")
-for program in vornex gleantor vornex-setup; do
+declare -A usage=([vornex]="vornex [-q|--quiet] [--wait SECONDS]" [gleantor]="gleantor [-q|--quiet] [--wait SECONDS]"
+    [vornex-setup]="vornex-setup [--no-mouse]" [vornex-view]="vornex-view [--no-pause] [--html] [--notes] [--] FILE")
+# A refused command line: status 2, GNU's words for why, the usage, where to
+# read more, and no help on standard output.
+refused() {  # program, its arguments as one word, the expected reason
+    local program=$1 args=$2 why=$3 out words
+    read -ra words <<<"$args"
+    out=$(alone "$bin/$program" "${words[@]}" 2>"$work/err")
+    check "$program $args status" same "$?" 2
+    local usage_line="Usage: ${usage[$program]}"
+    [[ "$program" != vornex-view ]] && usage_line+=" [--help] [--version]"
+    check "$program $args message" same "$(cat "$work/err")" \
+        "$program: $why"$'\n'"$usage_line"$'\n'"Try '$program --help' for more information."
+    check "$program $args prints no help" same "$out" ""
+}
+for program in vornex gleantor vornex-setup vornex-view; do
     out=$(alone "$bin/$program" --help 2>/dev/null)
     check "$program --help status" same "$?" 0
     check "$program --help usage" same "$(head -1 <<<"$out")" "Usage: ${usage[$program]}"
-    alone "$bin/$program" --help >/dev/full 2>/dev/null
-    check "$program --help on a full disk status" same "$?" 1
+    check "$program --help fits 79 columns" same "$(LC_ALL=C.UTF-8 awk 'length > 79' <<<"$out")" ""
     out=$(alone "$bin/$program" --version 2>/dev/null)
     check "$program --version status" same "$?" 0
     check "$program --version text" same "${out% *}" "$program"
-    # A bad argument is refused wherever it stands, beside --help or --version too.
-    for args in "--bogus" "-x" "extra" "--help -x" "--version extra" "-x --help" "--help --version --bogus"; do
-        read -ra words <<<"$args"
-        bad=${words[-1]}
-        [[ "$args" == "-x --help" ]] && bad=-x
-        out=$(alone "$bin/$program" "${words[@]}" 2>"$work/err")
-        check "$program $args status" same "$?" 2
-        check "$program $args message" same "$(head -1 "$work/err")" "$program: unknown argument '$bad'"
-        check "$program $args prints no help" same "$out" ""
-    done
     out=$(alone "$bin/$program" --version --help 2>/dev/null)
     check "$program --version --help answers the first" same "${out% *}" "$program"
+    # Text that never reached standard output is no answer.
+    for request in --help --version; do
+        err=$(alone "$bin/$program" $request 2>&1 >/dev/full)
+        check "$program $request on a full disk status" same "$?" 1
+        check "$program $request on a full disk message" same "$err" "$program: standard output could not be written"
+    done
 done
+# A bad argument is refused wherever it stands, beside --help or --version too.
+for program in vornex gleantor vornex-setup; do
+    refused "$program" "--bogus" "unrecognized option '--bogus'"
+    refused "$program" "-x" "unrecognized option '-x'"
+    refused "$program" "extra" "extra operand 'extra'"
+    refused "$program" "-" "extra operand '-'"
+    refused "$program" "--help -x" "unrecognized option '-x'"
+    refused "$program" "--version extra" "extra operand 'extra'"
+    refused "$program" "-x --help" "unrecognized option '-x'"
+    refused "$program" "--help --version --bogus" "unrecognized option '--bogus'"
+done
+# The viewer takes one file; after "--" a dashed name is a file, and so an operand.
+refused vornex-view "" "missing file operand"
+refused vornex-view "--bogus F" "unrecognized option '--bogus'"
+refused vornex-view "--help -x" "unrecognized option '-x'"
+refused vornex-view "A B" "extra operand 'B'"
+refused vornex-view "-- -x -y" "extra operand '-y'"
 # -q beside --help is still an option of the batch programs, not of setup.
 for program in vornex gleantor; do
     for args in "-q --help" "--help --quiet"; do
@@ -60,7 +86,7 @@ for program in vornex gleantor; do
         read -ra words <<<"$args"
         alone "$bin/$program" "${words[@]}" >/dev/null 2>"$work/err"
         check "$program $args status" same "$?" 2
-        check "$program $args message" same "$(cat "$work/err")" "$program: --wait is given more than once"$'\n'"Usage: ${usage[$program]} [--help] [--version]"
+        check "$program $args message" same "$(cat "$work/err")" "$program: --wait is given more than once"$'\n'"Usage: ${usage[$program]} [--help] [--version]"$'\n'"Try '$program --help' for more information."
     done
 done
 out=$(alone "$bin/vornex" --help)

@@ -8,6 +8,7 @@
 #include "session.h"
 #include "setup.h"
 #include "test_bench.h"
+#include "test_support.h"
 
 namespace vx::test {
 namespace {
@@ -55,9 +56,10 @@ const EditCase edit_cases[] = {
 
 void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
 
-class FieldEditorCase : public ::testing::TestWithParam<EditCase> {};
+// Each case edits the text and moves the cursor.
+class FieldEdit : public ::testing::TestWithParam<EditCase> {};
 
-TEST_P(FieldEditorCase, EditsTheTextAndMovesTheCursor) {
+TEST_P(FieldEdit, Case) {
     const EditCase& c = GetParam();
     pc::TestBench& bench = pc::start_test();
     bench.press(c.before);
@@ -73,13 +75,7 @@ TEST_P(FieldEditorCase, EditsTheTextAndMovesTheCursor) {
     EXPECT_TRUE(bench.keys.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, FieldEditorCase, ::testing::ValuesIn(edit_cases),
-                         [](const auto& test) {
-                             std::string name = test.param.name;
-                             for (char& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Keys, FieldEdit, ::testing::ValuesIn(edit_cases), CaseName{});
 
 // The band's cells from the field's first column on.
 void expect_band(const pc::Screen& s, const std::string& text, int cells, std::uint8_t attr) {

@@ -146,9 +146,12 @@ const MenuCase menu_cases[] = {
     {"an extended Esc leaves", "9", 27, 3},
 };
 
-class MenuChoice : public SetupRun, public ::testing::WithParamInterface<MenuCase> {};
+void PrintTo(const MenuCase& c, std::ostream* os) { *os << c.name; }
 
-TEST_P(MenuChoice, LeavesOnlyOnFourOrEsc) {
+// The menu leaves only on 4 or Esc.
+class MainMenu : public SetupRun, public ::testing::WithParamInterface<MenuCase> {};
+
+TEST_P(MainMenu, Choice) {
     ConfigFile saved{};
     set_text(saved.BBSName, "The Board");
     write_bytes(dir / "VORNEX.CFG", bytes_of(saved));
@@ -165,12 +168,7 @@ TEST_P(MenuChoice, LeavesOnlyOnFourOrEsc) {
     EXPECT_EQ(bench.stdout_text, std::string(checking) + set_up);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, MenuChoice, ::testing::ValuesIn(menu_cases), [](const auto& test) {
-    std::string name = test.param.name;
-    for (char& ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Keys, MainMenu, ::testing::ValuesIn(menu_cases), CaseName{});
 
 TEST_F(SetupRun, MenuChoicesComeBackToTheMenu) {
     ConfigFile saved{};

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <csignal>
 
 #include <cstdlib>
@@ -20,6 +21,21 @@
 namespace vx::test {
 
 namespace fs = std::filesystem;
+
+// The name gtest gives a case of a table, made of the words that describe it
+// ("insert, then overwrite" is insert_then_overwrite): the same on every run,
+// where gtest's own would print the case's bytes, pointers and all.
+struct CaseName {
+    template <class Param>
+    std::string operator()(const ::testing::TestParamInfo<Param>& info) const {
+        std::string name;
+        for (const char* ch = info.param.name; *ch != '\0'; ++ch) {
+            if (std::isalnum(static_cast<unsigned char>(*ch))) name += *ch;
+            else if (!name.empty() && name.back() != '_') name += '_';
+        }
+        return name;
+    }
+};
 
 // The tests map the drives they use: drive variables of whoever runs them,
 // as a sysop may have, would change what every lookup finds.

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "clock.h"
+#include "command_line.h"
 #include "cp437.h"
 #include "render.h"
 #include "standard_input.h"
@@ -27,9 +28,10 @@ namespace vx::view {
 
 namespace {
 
-constexpr const char* usage = "Usage: vornex-view [--no-pause] [--html] [--notes] [--] FILE\n";
+constexpr const char* usage = "Usage: vornex-view [--no-pause] [--html] [--notes] [--] FILE";
+// Every line within 79 columns, so that an 80-column terminal wraps none.
 constexpr const char* help_text =
-    "Shows a display file of the BBS (the conference menu, say) as its callers see it:\n"
+    "Shows a BBS display file (the conference menu, say) as its callers see it:\n"
     "colour codes, code page 437, @CLS@, @MORE@, @SYSDATE@, @SYSTIME@ and \"%\" lines.\n"
     "FILE - reads standard input.\n"
     "  --no-pause   do not stop at @MORE@ (output that is no terminal never stops)\n"
@@ -40,10 +42,7 @@ constexpr const char* help_text =
 constexpr const char* more_prompt = "\x1b[0;90;40m-- More -- (any key; q quits)\x1b[0m";
 constexpr std::string_view standard_input = "-";
 
-int usage_error(const std::string& why) {
-    std::fprintf(stderr, "vornex-view: %s\n%s", why.c_str(), usage);
-    return 2;
-}
+int usage_error(const std::string& why) { return usage_failure("vornex-view", why, usage); }
 
 // Opens the file the command line names; else says why on standard error.
 bool open_shown_file(const std::string& path, pc::DosFile& file, std::size_t& size) {
@@ -116,7 +115,8 @@ int parse_view_arguments(int argc, char** argv, ViewOptions& options) {
         const std::string_view arg = argv[i];
         const bool is_option = !options_ended && arg.starts_with("-") && arg != "-";
         if (!is_option) {
-            if (file_given) return usage_error("one file at a time");
+            // After "--" even "-y" is a file, and so one too many.
+            if (file_given) return usage_error("extra operand '" + std::string(arg) + "'");
             options.file = arg;
             file_given = true;
         } else if (arg == "--") {
@@ -130,18 +130,18 @@ int parse_view_arguments(int argc, char** argv, ViewOptions& options) {
         } else if (arg == "--notes") {
             options.notes = true;
         } else {
-            return usage_error("unknown option '" + std::string(arg) + "'");
+            return usage_error(refused_argument(arg));
         }
     }
     if (answer == "--help") {
-        std::printf("%s%s", usage, help_text);
-        return 0;
+        std::printf("%s\n%s", usage, help_text);
+        return answered("vornex-view");
     }
     if (answer == "--version") {
         std::printf("vornex-view %s\n", VORNEX_VERSION);
-        return 0;
+        return answered("vornex-view");
     }
-    return file_given ? -1 : usage_error("no file named");
+    return file_given ? -1 : usage_error("missing file operand");
 }
 
 namespace {

@@ -11,7 +11,7 @@ cd "$work/quiet" || exit 1
 check "--help" same "$?:$(head -c 19 "$work/out")" "0:Usage: vornex-setup"
 check "--help fits 80 columns" same "$(awk 'length > 79' "$work/out")" ""
 "$bin/vornex-setup" --bogus 2>/dev/null
-check "unknown argument" same "$?" 2
+check "an unrecognized option: status 2" same "$?" 2
 setsid -w "$bin/vornex-setup" </dev/null >/dev/null 2>"$work/err"
 check "no terminal: status 1" same "$?" 1
 check "no terminal: said on standard error" has "$(cat "$work/err")" "vornex-setup: needs a terminal"
