@@ -52,6 +52,20 @@ x 25
 vx\$"
 resize 80 25
 
+# A terminal without a second screen: the notice goes at the end, and no table follows it.
+run_fresh "TERM=linux vornex-setup; echo \$? >../../rc"
+wait_for "3 - Configure Boxes"
+keys 2
+wait_for "ESC=Quit & Save"
+resize 70 20
+wait_for "press q or Esc to leave."
+keys q
+check "no second screen: status 1" same "$(wait_rc)" 1
+check "no second screen: only the reason is left" screen_is "vornex-setup: left at the notice that the terminal is smaller than 80
+x 25
+vx\$"
+resize 80 25
+
 # A signal at the table: the shell's screen, the last screen printed below it.
 start_setup
 keys 2
