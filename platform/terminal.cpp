@@ -443,15 +443,17 @@ void give_back_from_signal(bool ends) {
         if (drawer == 0 || drawer == self) break;
         nanosleep(&pause, nullptr);
     }
-    if (state.on_own_screen) {
+    const bool own = state.on_own_screen;
+    if (own) {
         (void)!write(state.fd, state.leave_own_screen.data(), std::strlen(state.leave_own_screen.data()));
         state.on_own_screen = false;
-        if (ends && state.shown_valid) (void)!write(state.fd, state.last_text.data(), state.last_text_length);
     } else {
         const auto& start = state.row_starts[static_cast<std::size_t>(state.shown_valid ? row_after_content(state.shown) : screen_rows - 1)];
         (void)!write(state.fd, start.data(), std::strlen(start.data()));
     }
     (void)!write(state.fd, state.restore.data(), state.restore_length);
+    // In the terminal's own colours, as the shell prints.
+    if (own && ends && state.shown_valid) (void)!write(state.fd, state.last_text.data(), state.last_text_length);
     tcsetattr(state.fd, TCSANOW, &state.shell_modes);
 }
 
@@ -600,7 +602,7 @@ void resume() {
 }
 
 LastScreen close() {
-    if (!state.open) return LastScreen::in_view;
+    if (!state.open) return LastScreen::as_text;
     state.suspended = false;
     show();
     const bool drawn = state.shown_valid;  // the cells, not the notice
