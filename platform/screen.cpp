@@ -92,4 +92,26 @@ std::string_view row_text(const Screen& s, int row, std::array<char, screen_cols
     return {buffer.data(), buffer.size()};
 }
 
+namespace {
+bool blank(std::string_view row) { return row.find_first_not_of(std::string_view(" \0", 2)) == std::string_view::npos; }
+}  // namespace
+
+std::string screen_as_text(const Screen& s) {
+    std::string text;
+    bool gap = false;
+    for (int row = 1; row <= screen_rows; ++row) {
+        std::array<char, screen_cols> buffer;
+        std::string_view line = row_text(s, row, buffer);
+        if (blank(line)) {
+            gap = !text.empty();
+            continue;
+        }
+        if (gap) text += '\n';
+        gap = false;
+        line = line.substr(0, line.find_last_not_of(std::string_view(" \0", 2)) + 1);
+        text += cp437_to_utf8(line, true) + '\n';
+    }
+    return text;
+}
+
 }  // namespace pc

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "attr.h"
@@ -65,5 +66,9 @@ ScreenImage image_of(std::span<const TextRun> runs, Cell blank = {});
 
 // The row of the screen as the characters it shows, for tests and diagnostics.
 std::string_view row_text(const Screen& s, int row, std::array<char, screen_cols>& buffer);
+
+// The screen as lines of UTF-8 text, as a shell would hold it had the program
+// printed it: no blanks at the ends of rows, a run of blank rows one empty line.
+std::string screen_as_text(const Screen& s);
 
 }  // namespace pc

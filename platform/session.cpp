@@ -4,13 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
 #include "console.h"
-#include "cp437.h"
 #include "devices.h"
 #include "run_state.h"
 #include "terminal.h"
@@ -18,28 +16,6 @@
 namespace pc {
 
 namespace {
-
-bool blank(std::string_view row) { return row.find_first_not_of(std::string_view(" \0", 2)) == std::string_view::npos; }
-
-// The last screen as lines of text, for a run whose screen was never drawn;
-// runs of blank rows become one empty line.
-std::string screen_as_text(const Screen& screen) {
-    std::string text;
-    bool gap = false;
-    for (int row = 1; row <= screen_rows; ++row) {
-        std::array<char, screen_cols> buffer;
-        std::string_view line = row_text(screen, row, buffer);
-        if (blank(line)) {
-            gap = !text.empty();
-            continue;
-        }
-        if (gap) text += '\n';
-        gap = false;
-        line = line.substr(0, line.find_last_not_of(std::string_view(" \0", 2)) + 1);
-        text += cp437_to_utf8(line, true) + '\n';
-    }
-    return text;
-}
 
 // Length of the UTF-8 character at the start of `text` that a terminal shows
 // as text; 0 for a control byte, a C1 control, or a byte that is not UTF-8.
@@ -127,6 +103,8 @@ void name_program(std::string_view name) { detail::run_state().program = std::st
 
 void want_mouse(bool wanted) { terminal::want_mouse(wanted); }
 
+void want_own_screen(bool wanted) { terminal::want_own_screen(wanted); }
+
 void write_output_only_on_failure() { detail::run_state().hold_output = true; }
 
 bool has_terminal() { return detail::run_state().terminal; }
@@ -154,12 +132,13 @@ int end_program(int status) {
     if (state.terminal) {
         detail::stop_pacer();
         const auto lock = detail::hold_screen();
-        const bool in_view = terminal::close();
+        const auto last = terminal::close();
         state.terminal = false;
-        // A terminal made too small during the run still gets the last screen, as text.
-        if (!in_view && isatty(STDOUT_FILENO) == 1) {
+        // A screen gone from view follows as text: the closing messages stay
+        // in the shell, and a batch run made too small keeps its report.
+        if (last != terminal::LastScreen::in_view && isatty(STDOUT_FILENO) == 1) {
             state.route = detail::StdoutRoute::real;
-            state.stdout_terminal = true;
+            state.stdout_terminal = last == terminal::LastScreen::as_text;
         }
     }
     if (state.route == detail::StdoutRoute::real) finish_standard_output(status);

@@ -21,6 +21,11 @@ void name_program(std::string_view name);
 // Before start_program: the program takes mouse clicks and the wheel where
 // the terminal reports them. Off by default, and for --no-mouse.
 void want_mouse(bool wanted);
+// Before start_program: an interactive program draws on a screen of its own
+// where the terminal has one, so that the shell's screen is as it was after
+// the run, with the last screen printed below it as text; nothing of it when
+// the run is left at the notice of a terminal too small.
+void want_own_screen(bool wanted);
 // For -q: what goes to standard output without the terminal is written only
 // when the run fails, so that a nightly job reports only trouble.
 void write_output_only_on_failure();

@@ -25,6 +25,7 @@
 
 #include "ending_signals.h"
 #include "frame_bytes.h"
+#include "size_notice.h"
 
 namespace pc::detail {
 // From run_state.h, which curses' macros would break.
@@ -47,6 +48,7 @@ struct CursorStyles {
 // The controls that are not part of a frame's cells.
 struct Extras {
     std::string clear_all, ring, colours_off, attributes_off;
+    std::string own_screen_on, own_screen_off;  // the terminal's alternate screen, where it has one
     std::array<std::string, 3> visibility;  // hidden, normal, very visible
 };
 
@@ -74,6 +76,15 @@ struct TerminalState {
     std::array<char, 256> restore{};
     std::size_t restore_length = 0;
     std::array<std::array<char, 24>, screen_rows> row_starts{};  // the cursor to the start of each row
+    std::array<char, 32> leave_own_screen{};
+    std::array<char, screen_rows * (screen_cols * 3 + 2)> last_text{};  // the last frame as UTF-8 lines
+    std::size_t last_text_length = 0;
+    bool batch = false;
+    bool own_screen_wanted = false;
+    // Drawing on a screen of the run's own, so that the shell's screen comes
+    // back as it was; otherwise the last frame stays in view.
+    bool own_screen = false;
+    bool on_own_screen = false;  // the terminal shows that screen now
 };
 
 TerminalState state;
@@ -199,6 +210,8 @@ void prepare_controls() {
     if (e.ring.empty()) e.ring.assign(1, '\a');
     e.colours_off = capability("op");
     e.attributes_off = c.reset;
+    e.own_screen_on = capability("smcup");
+    e.own_screen_off = capability("rmcup");
     e.visibility = {capability("civis"), capability("cnorm"), capability("cvvis")};
 }
 
@@ -245,6 +258,29 @@ void prepare_restore() {
         bytes.append(part);
     state.restore_length = std::min(bytes.size(), state.restore.size());
     std::copy_n(bytes.begin(), state.restore_length, state.restore.begin());
+    state.leave_own_screen = {};
+    const std::string& leave = state.extras.own_screen_off;
+    if (leave.size() < state.leave_own_screen.size()) std::memcpy(state.leave_own_screen.data(), leave.c_str(), leave.size() + 1);
+}
+
+void add_own_screen(std::string& out) {
+    if (!state.own_screen || state.on_own_screen) return;
+    out += state.extras.own_screen_on;
+    state.on_own_screen = true;
+}
+
+// The frame just drawn as the lines a signal handler prints once the shell's
+// screen is back; line feeds that only go down need a carriage return.
+void keep_last_text() {
+    Screen shown;
+    shown.cells = state.shown;
+    std::size_t length = 0;
+    for (const char ch : screen_as_text(shown)) {
+        if (length + 2 > state.last_text.size()) break;
+        if (ch == '\n') state.last_text[length++] = '\r';
+        state.last_text[length++] = ch;
+    }
+    state.last_text_length = length;
 }
 
 void take_size() {
@@ -275,26 +311,25 @@ void use_utf8_locale() {
     if (codeset == nullptr || std::strcmp(codeset, "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
-void add_text_at(std::string& out, int row, std::string_view text) {
-    if (row >= state.controls.rows) return;
-    add_move(state.controls, state.pen, row, 0, out);
-    out += text.substr(0, static_cast<std::size_t>(std::max(state.controls.cols, 0)));
-    state.pen.row = state.pen.col = -1;
-}
-
 void draw_too_small() {
     std::string& out = state.frame;
     out.clear();
     // The notice takes keys only; the terminal keeps its own text selection.
     add_mouse(out, false);
     forget_terminal();
+    add_own_screen(out);
     out += state.extras.attributes_off;
     out += state.extras.clear_all;
-    char text[96];
-    std::snprintf(text, sizeof text, "This screen needs 80 x 25; the terminal is %d x %d.", state.controls.cols,
-                  state.controls.rows);
-    add_text_at(out, 0, text);
-    add_text_at(out, 1, "Make it bigger, or press q or Esc to leave.");
+    const Controls& c = state.controls;
+    const auto notice = size_notice(c.cols, c.rows);
+    for (std::size_t i = 0; i < notice.size() && i < screen_rows; ++i) {
+        const int row = static_cast<int>(i);
+        add_move(c, state.pen, row, 0, out);
+        // Where the bottom-right cell scrolls the screen, it stays empty.
+        const bool corner = c.corner_scrolls && row == c.rows - 1;
+        out += std::string_view(notice[i]).substr(0, static_cast<std::size_t>(c.cols - (corner ? 1 : 0)));
+        state.pen.row = state.pen.col = -1;
+    }
     send(out);
     state.pen.forget();
 }
@@ -320,6 +355,7 @@ void add_cursor(std::string& out, CursorShape shape) {
 void draw_cells() {
     std::string& out = state.frame;
     out.clear();
+    add_own_screen(out);
     const bool whole = !state.shown_valid;
     if (whole) {
         // Cleared in the terminal's own colours, whatever it paints a clear with.
@@ -333,6 +369,7 @@ void draw_cells() {
     add_cursor(out, state.model->cursor);
     add_mouse(out, true);
     send(out);
+    if (state.own_screen) keep_last_text();
 }
 
 // A batch program does not take a terminal that cannot show its screen.
@@ -395,8 +432,10 @@ void give_back(std::string& out) {
 
 // A frame that the pacer is drawing is let finish, so that the bytes sent
 // from a handler do not land inside one of its control sequences; then the
-// shell gets the terminal with the last frame in view and the cursor below it.
-void give_back_from_signal() {
+// shell gets the terminal with the last frame in view and the cursor below it;
+// from a screen of the run's own, the shell's screen with the last frame
+// printed below it when the run `ends`, none for a stop.
+void give_back_from_signal(bool ends) {
     const pid_t self = gettid();
     const timespec pause{0, 1'000'000};
     for (int waited = 0; waited < 100; ++waited) {
@@ -404,9 +443,17 @@ void give_back_from_signal() {
         if (drawer == 0 || drawer == self) break;
         nanosleep(&pause, nullptr);
     }
-    const auto& start = state.row_starts[static_cast<std::size_t>(state.shown_valid ? row_after_content(state.shown) : screen_rows - 1)];
-    (void)!write(state.fd, start.data(), std::strlen(start.data()));
+    const bool own = state.on_own_screen;
+    if (own) {
+        (void)!write(state.fd, state.leave_own_screen.data(), std::strlen(state.leave_own_screen.data()));
+        state.on_own_screen = false;
+    } else {
+        const auto& start = state.row_starts[static_cast<std::size_t>(state.shown_valid ? row_after_content(state.shown) : screen_rows - 1)];
+        (void)!write(state.fd, start.data(), std::strlen(start.data()));
+    }
     (void)!write(state.fd, state.restore.data(), state.restore_length);
+    // In the terminal's own colours, as the shell prints.
+    if (own && ends && state.shown_valid) (void)!write(state.fd, state.last_text.data(), state.last_text_length);
     tcsetattr(state.fd, TCSANOW, &state.shell_modes);
 }
 
@@ -423,7 +470,7 @@ void on_stop(int sig) {
     const bool drawn = state.open && !state.suspended && !ending;
     // No frame starts after the shell's look is sent, so none lands on the shell's screen.
     if (drawn) stopping = 1;
-    if (drawn) give_back_from_signal();
+    if (drawn) give_back_from_signal(false);
     detail::stop_by_default(sig, on_stop);
     // Continued.
     if (drawn && detail::in_foreground(state.fd)) {
@@ -459,6 +506,10 @@ NoTerminal open(const Screen& screen_model, bool batch) {
     prepare_cursor_styles();
     state.mouse_usable = state.mouse_wanted && !capability("kmous").empty();
     state.mouse_on = false;
+    state.batch = batch;
+    state.own_screen = state.own_screen_wanted && !batch && !state.extras.own_screen_on.empty() && !state.extras.own_screen_off.empty();
+    state.on_own_screen = false;
+    state.last_text_length = 0;
     prepare_restore();
     state.model = &screen_model;
     forget_terminal();
@@ -472,6 +523,8 @@ NoTerminal open(const Screen& screen_model, bool batch) {
 }
 
 void want_mouse(bool wanted) { state.mouse_wanted = wanted; }
+
+void want_own_screen(bool wanted) { state.own_screen_wanted = wanted; }
 
 bool mouse_reported() { return state.mouse_usable; }
 
@@ -548,20 +601,31 @@ void resume() {
     show();
 }
 
-bool close() {
-    if (!state.open) return false;
+LastScreen close() {
+    if (!state.open) return LastScreen::as_text;
     state.suspended = false;
     show();
-    const bool in_view = state.shown_valid;
+    const bool drawn = state.shown_valid;  // the cells, not the notice
     std::string out;
     give_back(out);
-    out += row_start(in_view ? row_after_content(state.shown) : std::min(std::max(state.controls.rows, 1), screen_rows) - 1);
+    LastScreen last = LastScreen::in_view;
+    if (state.on_own_screen) {
+        out += state.extras.own_screen_off;
+        state.on_own_screen = false;
+        last = drawn ? LastScreen::as_text : LastScreen::dropped;
+    } else if (drawn) {
+        out += row_start(row_after_content(state.shown));
+    } else {
+        // The notice says nothing once the run is over; the shell goes on at the top.
+        out += state.extras.clear_all;
+        last = state.batch ? LastScreen::as_text : LastScreen::dropped;
+    }
     send(out);
     tcsetattr(state.fd, TCSADRAIN, &state.shell_modes);
     state.open = false;
     del_curterm(cur_term);
     release_tty();
-    return in_view;
+    return last;
 }
 
 void note_resize() { resized = 1; }
@@ -572,12 +636,15 @@ void restore_from_signal() {
     ending = 1;
     if (!state.open || state.fd < 0) return;
     if (state.suspended) {
-        // A child program's screen is in view, which it may have left in its own modes.
+        // A child program's screen is in view, which it may have left in its own modes;
+        // the child is ended by now, and the shell's screen comes back.
+        if (state.on_own_screen) (void)!write(state.fd, state.leave_own_screen.data(), std::strlen(state.leave_own_screen.data()));
+        state.on_own_screen = false;
         (void)!write(state.fd, state.restore.data(), state.restore_length);
         tcsetattr(state.fd, TCSANOW, &state.shell_modes);
         return;
     }
-    give_back_from_signal();
+    give_back_from_signal(true);
 }
 
 }  // namespace pc::terminal

@@ -30,6 +30,10 @@ NoTerminal open(const Screen& model, bool batch);
 // mouse. It is off again while a child runs, while the terminal is too small,
 // at the close and in restore_from_signal.
 void want_mouse(bool wanted);
+// Whether the next open of an interactive run draws on a screen of its own,
+// where the terminal has one: the shell's screen then comes back as it was
+// at the close, the last screen printed below it (close, restore_from_signal).
+void want_own_screen(bool wanted);
 // Whether this run asked the terminal for mouse reports (wanted, and the
 // terminal has a mouse); reports that come without are no input of ours.
 bool mouse_reported();
@@ -45,15 +49,21 @@ void ring_bell();
 // the keys typed meanwhile dropped.
 void suspend();
 void resume();
-// Shows the final screen and gives the terminal back to the shell as it was;
-// false when the terminal was too small to show it.
-bool close();
+// Where the last screen is once the terminal is the shell's again.
+enum class LastScreen {
+    in_view,  // left on the terminal, the cursor below it
+    as_text,  // gone from view: what it holds is for standard output to print
+    dropped,  // the notice of a terminal too small was in view: nothing to print
+};
+// Shows the final screen and gives the terminal back to the shell as it was.
+LastScreen close();
 
 // For signal handlers, async-signal-safe. A resize to take at the next frame:
 void note_resize();
 bool resize_pending();
 // The terminal's modes, cursor and attributes as the shell had them, the
-// last frame left in view; nothing after this draws. While a child program
+// last frame left in view (printed below the shell's screen where the run
+// drew on one of its own); nothing after this draws. While a child program
 // has the terminal, its screen stays in view.
 void restore_from_signal();
 

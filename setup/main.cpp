@@ -36,6 +36,8 @@ int main(int argc, char** argv) {
     vx::Options options;
     if (const int status = vx::parse_arguments(argc, argv, info, options); status >= 0) return status;
     pc::want_mouse(options.mouse);
+    // The table and forms are no output of the run; its closing lines are.
+    pc::want_own_screen(true);
     pc::start_program("vornex-setup");
     // Every step waits for keys: without a terminal there is no one to press them.
     if (!pc::has_terminal()) {
