@@ -147,6 +147,22 @@ protected:
 // Rows of the menu's first screen: an empty line, the title box, the head of the data box, then the records.
 constexpr int first_record_row = 12;
 
+// The preview's status line from "Menu preview:" on, and the row it stands on; row 0 when no row holds it.
+struct Status {
+    int row = 0;
+    int col = 0;
+    std::string text;
+};
+Status status_of(const pc::Screen& screen) {
+    for (int row = pc::screen_rows; row >= 1; --row) {
+        const std::string text = row_of(screen, row);
+        if (const auto at = text.find("Menu preview: screen "); at != std::string::npos)
+            return {row, static_cast<int>(at) + 1, text.substr(at)};
+    }
+    return {};
+}
+std::string screen_named(int screen, int count) { return "Menu preview: screen " + std::to_string(screen) + " of " + std::to_string(count) + " "; }
+
 TEST_F(MenuPreviewTest, ShowsTheUnsavedEditsAScreenAtATimeAndGivesTheTableBack) {
     // Paint the number cell, type a description, nothing saved; then the preview.
     bench->press("F2 Right Right Enter");
@@ -164,8 +180,11 @@ TEST_F(MenuPreviewTest, ShowsTheUnsavedEditsAScreenAtATimeAndGivesTheTableBack) 
     const std::string tenth = pc::utf8_to_cp437("│   9 │CONF9        │");
     EXPECT_EQ(row_of(first, first_record_row + 9).substr(0, tenth.size()), tenth);
     EXPECT_EQ(row_of(first, first_record_row + 10), "-- More --");
-    EXPECT_EQ(row_of(first, 25).substr(0, 29), "  Menu preview: screen 1 of 4");
-    EXPECT_EQ(pc::cell_at(first, 3, 25).attr, 0x1F);
+    const Status status = status_of(first);
+    EXPECT_EQ(status.row, 25);
+    EXPECT_TRUE(status.text.starts_with(screen_named(1, 4))) << status.text;
+    EXPECT_EQ(pc::cell_at(first, status.col, 25).attr, 0x1F);
+    EXPECT_EQ(pc::cell_at(first, 79, 25).attr, 0x1F) << "it ends where the table's help lines end";
 
     const struct {
         const char* key;
@@ -182,7 +201,7 @@ TEST_F(MenuPreviewTest, ShowsTheUnsavedEditsAScreenAtATimeAndGivesTheTableBack) 
     };
     for (const auto& move : moves) {
         const pc::Screen& s = screen_at(move.key, move.nth);
-        EXPECT_EQ(row_of(s, 25).substr(0, 29), "  Menu preview: screen " + std::to_string(move.screen) + " of 4") << move.key;
+        EXPECT_TRUE(status_of(s).text.starts_with(screen_named(move.screen, 4))) << move.key;
         const std::string starts = pc::utf8_to_cp437(move.starts);
         EXPECT_EQ(row_of(s, move.row).substr(0, starts.size()), starts) << move.key;
     }
@@ -224,15 +243,78 @@ TEST_F(MenuPreviewTest, ATopFileOfPausesStopsAtTheLastScreenKeptWithANote) {
     bench->press("F8 End Esc Esc");
     run(3, "C:\\TOP");
     const pc::Screen& last = screen_at("Esc");
-    EXPECT_EQ(row_of(last, 25).substr(0, 35), "  Menu preview: screen " + std::to_string(view::most_shown_screens) + " of " +
-                                                  std::to_string(view::most_shown_screens));
+    const int most = static_cast<int>(view::most_shown_screens);
+    const Status status = status_of(last);
+    EXPECT_TRUE(status.text.starts_with(screen_named(most, most))) << status.text;
     const std::string note = "(the preview stops here, at screen " + std::to_string(view::most_shown_screens) + ")";
     int found = 0;
     for (int row = 1; row <= 24; ++row)
         if (row_of(last, row) == note) found = row;
     ASSERT_NE(found, 0) << "the note ends the last screen";
     EXPECT_EQ(pc::cell_at(last, 1, found).attr, view::note_attribute);
-    for (int row = 1; row <= 24; ++row) EXPECT_EQ(row_of(last, row), row == found ? note : "") << "no pause prompt, row " << row;
+    for (int row = 1; row <= 24; ++row)
+        if (row != status.row) {
+            EXPECT_EQ(row_of(last, row), row == found ? note : "") << "no pause prompt, row " << row;
+        }
+}
+
+// A page of 24 full lines leaves the pause's prompt on row 25: the status line
+// takes the blank end of that row and hides no line of the page.
+TEST_F(MenuPreviewTest, APageOf24LinesShowsItsPauseAndEveryLine) {
+    std::string top;
+    std::vector<std::string> lines;
+    for (int n = 1; n <= 24; ++n) {
+        std::string line = "L" + std::to_string(n);
+        line.resize(79, '.');
+        lines.push_back(line);
+        top += line + "\r\n";
+    }
+    write_bytes(dir / "TOP", top + "@MORE@\r\n");
+    bench->press("F8 Esc Esc");
+    run(3, "C:\\TOP");
+    const pc::Screen& shown = screen_at("Esc");
+    for (int row = 1; row <= 24; ++row) EXPECT_EQ(row_of(shown, row), lines[static_cast<std::size_t>(row) - 1]) << row;
+    EXPECT_TRUE(row_of(shown, 25).starts_with("-- More -- ")) << row_of(shown, 25);
+    EXPECT_EQ(pc::cell_at(shown, 1, 25).attr, view::note_attribute);
+    const Status status = status_of(shown);
+    EXPECT_EQ(status.row, 25);
+    EXPECT_TRUE(status.text.starts_with(screen_named(1, 5))) << status.text;
+}
+
+// Screens far apart, reached by paging over the few the preview holds at a
+// time: each is the one its number says, and the count stays the same.
+TEST_F(MenuPreviewTest, PagingFarShowsEachScreenByItsNumber) {
+    std::string top;
+    for (int n = 1; n <= 150; ++n) top += "@CLS@S" + std::to_string(n) + "\r\n";
+    write_bytes(dir / "TOP", top);
+    const auto repeat = [](const char* key, int times) {
+        std::string keys;
+        for (int i = 0; i < times; ++i) keys += std::string(key) + " ";
+        return keys;
+    };
+    // F1 does nothing in the preview: each one looks at the screen reached.
+    bench->press("F8 End F1 PgUp F1 Home F1 " + repeat("PgDn", 70) + "F1 " + repeat("PgUp", 10) + "F1 End F1 " +
+                 repeat("PgUp", 100) + "F1 Space F1 Esc Esc");
+    run(3, "C:\\TOP");
+    const int count = 150 + 3;  // the top file's screens, then the menu's three
+    const int reached[] = {count, count - 1, 1, 71, 61, count, count - 100, count - 99};
+    for (std::size_t i = 0; i < std::size(reached); ++i) {
+        const pc::Screen& s = screen_at("F1", static_cast<int>(i));
+        EXPECT_TRUE(status_of(s).text.starts_with(screen_named(reached[i], count))) << i << ": " << status_of(s).text;
+        if (reached[i] <= 150) {
+            EXPECT_EQ(row_of(s, 1), "S" + std::to_string(reached[i])) << i;
+        }
+    }
+}
+
+// Space goes on as PgDn does and q leaves as Esc does, as at the viewer's pause.
+TEST_F(MenuPreviewTest, SpaceGoesOnAndQLeaves) {
+    bench->press("F8 Space F1 Space F1 q F2 Esc");
+    run(25);
+    EXPECT_TRUE(status_of(screen_at("F1", 0)).text.starts_with(screen_named(2, 4)));
+    EXPECT_TRUE(status_of(screen_at("F1", 1)).text.starts_with(screen_named(3, 4)));
+    EXPECT_EQ(screen_at("F2").cells, screen_at("F8").cells) << "q gave the table back";
+    EXPECT_EQ(pc::cell_at(screen_at("Esc"), 4, 1).attr, 0x08) << "F2 painted on the table";
 }
 
 TEST_F(MenuPreviewTest, MemoryThatRunsOutGivesTheTableBackWithItsEditKept) {
@@ -242,7 +324,7 @@ TEST_F(MenuPreviewTest, MemoryThatRunsOutGivesTheTableBackWithItsEditKept) {
     bench->reads.reserve(64);  // the bench's own record of the run asks for no block
     write_pauses(dir / "TOP", 40);
     {
-        // Room for a file's buffer and the menu's text, none for forty screens.
+        // Room for a file's buffer, none for the screens the preview holds at a time.
         const ScarceMemory scarce(100000);
         run(25, "C:\\TOP");
     }
