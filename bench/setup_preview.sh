@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # F8 on the conference table in an 80 x 25 tmux pane: the time from the key
 # sent to tmux to the first screen of the menu in the pane, and from End to
-# the last screen, each by the same poll of the pane; and the program's peak
-# memory (VmHWM) at the table, after F8 and after End, on the BBS given and
-# on its VORNEX.DAT grown to $BIG records.
+# the last screen, each against PgDn on the table seen by the same poll of
+# the pane; and the program's peak memory (VmHWM) at the table, after F8 and
+# after End, on the BBS given and on its VORNEX.DAT grown to $BIG records.
 # Usage: setup_preview.sh BIN_DIR DRIVE_C (a scanned BBS with VORNEX.CFG in DRIVE_C/VORNEX)
 set -euo pipefail
 bin=$(cd "$1" && pwd)
@@ -32,7 +32,7 @@ median() { printf '%s\n' "$@" | sort -n | sed -n "$((($# + 1) / 2))p"; }
 one_run() {  # folder
     tm new-session -d -x 80 -y 25 -s preview \
         "cd '$1' && VORNEX_DRIVE_C='$drive' TERM=screen-256color sh -c 'head -c 1 >/dev/null; exec \"$bin/vornex-setup\"'; sleep 600"
-    local pid t0 t1 t2 t3 table first last
+    local pid t0 t1 t2 t3 table first last page
     tm send-keys -t preview Enter
     wait_match preview "Configure Conferences"
     tm send-keys -t preview 2
@@ -42,6 +42,13 @@ one_run() {  # folder
     pid=$(ps -o pid= --ppid "$(tm display-message -p -t preview '#{pane_pid}')" | tr -d ' ')
     [ "$(cat "/proc/$pid/comm")" = vornex-setup ] || { echo "no vornex-setup under the pane" >&2; return 1; }
     table=$(peak_kib "$pid")
+    t0=$(now_ns)
+    tm send-keys -t preview NPage
+    wait_match preview "CONF 39 "
+    t1=$(now_ns)
+    page=$(((t1 - t0) / 1000))
+    tm send-keys -t preview PPage
+    wait_match preview "CONF 19 "
     t0=$(now_ns)
     tm send-keys -t preview F8
     wait_match preview "screen 1 of [0-9]+"
@@ -54,18 +61,20 @@ one_run() {  # folder
     last=$(peak_kib "$pid")
     tm send-keys -t preview Escape Escape
     tm kill-session -t preview
-    echo "$(((t1 - t0) / 1000)) $(((t3 - t2) / 1000)) $table $first $last"
+    echo "$(((t1 - t0) / 1000)) $(((t3 - t2) / 1000)) $page $table $first $last"
 }
 
 report() {  # label, folder
-    local firsts=() ends=() table first last
+    local firsts=() ends=() pages=() peaks=() table first last
     for _ in $(seq "$runs"); do
-        read -r f e table first last < <(one_run "$2")
-        firsts+=("$f") ends+=("$e")
+        read -r f e p table first last < <(one_run "$2")
+        firsts+=("$f") ends+=("$e") pages+=("$p") peaks+=("$((first > last ? first : last))")
     done
-    awk -v label="$1" -v f="$(median "${firsts[@]}")" -v e="$(median "${ends[@]}")" -v t="$table" -v a="$first" -v b="$last" \
-        'BEGIN { printf "%-28s first screen %6.1f ms   End %6.1f ms   peak MiB: table %.1f, F8 %.1f, End %.1f (goal under 16)\n",
-                 label, f / 1000, e / 1000, t / 1024, a / 1024, b / 1024 }'
+    awk -v label="$1" -v f="$(median "${firsts[@]}")" -v e="$(median "${ends[@]}")" -v p="$(median "${pages[@]}")" \
+        -v t="$table" -v peak="$(printf '%s\n' "${peaks[@]}" | sort -n | tail -1)" \
+        'BEGIN { printf "%-28s first screen %6.1f ms   End %6.1f ms   table PgDn %5.1f ms   ratios %.2f, %.2f\n",
+                 label, f / 1000, e / 1000, p / 1000, f / p, e / p
+                 printf "%-28s peak %.1f MiB, %.1f MiB at the table   goal under 16 MiB\n", "", peak / 1024, t / 1024 }'
 }
 
 report "vornex-setup, F8" "$drive/VORNEX"

@@ -177,7 +177,7 @@ void preview_menu(std::int32_t current) {
         // What the preview took is given back by now; the table and its
         // unsaved record are as they were, and the sysop is told why nothing showed.
         back_to(kept);
-        message_row(21, white, red, " Not enough memory to preview the menu  Nothing is lost. ");
+        passing_message(white, red, " Not enough memory to preview the menu  Nothing is lost. ");
         pc::sound_tone(200, 100);
         return;
     }

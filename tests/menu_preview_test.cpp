@@ -317,10 +317,28 @@ TEST_F(MenuPreviewTest, SpaceGoesOnAndQLeaves) {
     EXPECT_EQ(pc::cell_at(screen_at("Esc"), 4, 1).attr, 0x08) << "F2 painted on the table";
 }
 
+// `?` names every key of the table over its rows; rows 21 to 25 stay, and the
+// key that takes the list away does nothing else.
+TEST_F(MenuPreviewTest, QuestionMarkListsTheTableKeysUntilAnyKey) {
+    bench->press("Right ? Down F1 Esc");
+    run(25);
+    const pc::Screen& table = screen_at("?");
+    const pc::Screen& list = screen_at("Down");
+    std::string shown;
+    for (int row = 1; row <= 20; ++row) shown += row_of(list, row) + "\n";
+    for (const char* key : {"F1/F2,", "F5", "F6", "F7", "F8", "F9", "Home/End", "PgUp/PgDn", "Enter", "Esc", "?"})
+        EXPECT_NE(shown.find(std::string("  ") + key), std::string::npos) << key;
+    EXPECT_EQ(row_of(list, 20).size(), 79u);
+    for (int row = 2; row < 20; ++row) EXPECT_EQ(pc::cell_at(list, 78, row).ch, ' ') << "no line cut, row " << row;
+    EXPECT_EQ(pc::cell_at(list, 80, 1).ch, ' ') << "column 80 stays empty";
+    for (int row = 21; row <= pc::screen_rows; ++row) EXPECT_EQ(row_of(list, row), row_of(table, row)) << row;
+    EXPECT_EQ(screen_at("F1").cells, table.cells) << "Down took the list away and did not move";
+}
+
 TEST_F(MenuPreviewTest, MemoryThatRunsOutGivesTheTableBackWithItsEditKept) {
     bench->press("F2 Right Right Enter");
     bench->type("Fresh words");
-    bench->press("Enter F8 Esc");
+    bench->press("Enter F8 Down Esc");
     bench->reads.reserve(64);  // the bench's own record of the run asks for no block
     write_pauses(dir / "TOP", 40);
     {
@@ -329,7 +347,7 @@ TEST_F(MenuPreviewTest, MemoryThatRunsOutGivesTheTableBackWithItsEditKept) {
         run(25, "C:\\TOP");
     }
     const pc::Screen& table = screen_at("F8");
-    const pc::Screen& after = screen_at("Esc");
+    const pc::Screen& after = screen_at("Down");
     EXPECT_EQ(row_of(after, 21), " Not enough memory to preview the menu  Nothing is lost.");
     EXPECT_EQ(pc::cell_at(after, 2, 21).attr, 0x4F);
     for (int row = 1; row <= pc::screen_rows; ++row) {
@@ -341,7 +359,9 @@ TEST_F(MenuPreviewTest, MemoryThatRunsOutGivesTheTableBackWithItsEditKept) {
     EXPECT_EQ(after.col, table.col);
     EXPECT_EQ(after.row, table.row);
     EXPECT_FALSE(bench->tones.empty());
-    // The edit was still in hand, and Esc saved it.
+    EXPECT_EQ(row_of(screen_at("Esc"), 21), "") << "the next move took the message away";
+    EXPECT_EQ(row_of(screen_at("Esc"), 2).substr(0, 6), row_of(table, 2).substr(0, 6)) << "and moved";
+    // The edit was still in hand, and Down saved it.
     const ConfigData saved = record_from<ConfigData>(read_bytes(dir / "VORNEX.DAT"));
     EXPECT_EQ(text_of(saved.Descript), "Fresh words");
 }
