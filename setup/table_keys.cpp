@@ -54,11 +54,18 @@ void put(int col, int row, pc::Attr attr, const std::string& cp437) {
     pc::cputs(cp437);
 }
 
+// Column 80 too, whatever a wide row of the table left there.
+void end_row() {
+    pc::textattr(pc::attr(pc::light_grey, pc::black));
+    pc::clreol();
+}
+
 // A frame line: its corners, a title in it, the rest bars.
 void rule(int row, const char* left, const char* title, const char* right) {
     std::string line = pc::utf8_to_cp437(left) + pc::utf8_to_cp437("─") + pc::utf8_to_cp437(title);
     line.resize(width - 1, pc::utf8_to_cp437("─")[0]);
     put(1, row, frame, line + pc::utf8_to_cp437(right));
+    end_row();
 }
 
 void draw_list() {
@@ -70,8 +77,12 @@ void draw_list() {
         put(4, row, key, cells(line.keys, keys_width));
         put(4 + keys_width, row, text, cells(line.does, width - 4 - keys_width));
         put(width, row++, frame, bar);
+        end_row();
     }
-    for (; row < last_row; ++row) put(1, row, frame, bar + cells("", width - 2) + bar);
+    for (; row < last_row; ++row) {
+        put(1, row, frame, bar + cells("", width - 2) + bar);
+        end_row();
+    }
     rule(last_row, "└", " any key: back to the table ", "┘");
 }
 
