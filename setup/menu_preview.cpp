@@ -144,9 +144,10 @@ void show_screens(std::int32_t current) {
     std::size_t index = 0;
     for (bool done = false; !done;) {
         if (!held.holds(index)) {
-            // Paging on holds the screens after this one, paging back those before.
-            const bool back = index < held.first;
-            make_screens(menu, back ? (index + 1 > held_screens ? index + 1 - held_screens : 0) : index, false, held);
+            // Paging on holds the screens after this one; paging back, and
+            // End, hold those before it.
+            const bool back = index < held.first || index + 1 == count;
+            make_screens(menu, back ? index + 1 - std::min(index + 1, held_screens) : index, false, held);
             // The file cannot change under the table, but a shorter menu must not be read past.
             if (!held.holds(index)) {
                 if (held.screens.empty()) return;

@@ -109,6 +109,41 @@ TEST(ScreenPages, RowsPastTheBottomScrollTheTopOffInTheirColours) {
     EXPECT_EQ(screens[0].row, 25);
 }
 
+// Text fed in pieces, as the generator's blocks come, reads as the same text read whole.
+class TextFeedTest : public ScratchDir {};
+
+TEST_F(TextFeedTest, PiecesOfAnySizeReadAsTheWholeText) {
+    write_bytes(dir / "INNER", "in @X1Ethe file\r\n");
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"codes, date and a pause", "@X1Fblue@X07 @SYSDATE@ @MORE@@CLS@x\n@Xzz @ end"},
+        {"a \"%\" line and the line after", "before\n%C:\\INNER \nafter\n%C:\\NONE\n"},
+        {"CR, tab and a line without its end", "a\r\tb\n" + std::string(100, '=') + "\nlast"},
+        {"Ctrl-Z ends the text, a code it cuts shown as text", "shown\ncut @X1\x1anot shown\n"},
+    };
+    const auto same = [](const view::Document& a, const view::Document& b) {
+        if (a.cells != b.cells || a.notes != b.notes || a.items.size() != b.items.size()) return false;
+        for (std::size_t i = 0; i < a.items.size(); ++i) {
+            const view::Item &x = a.items[i], &y = b.items[i];
+            if (x.mark != y.mark || x.line_end != y.line_end || x.width != y.width || x.repeat != y.repeat) return false;
+        }
+        return true;
+    };
+    for (const auto& test : cases) {
+        const view::Document whole = view::interpret(test.text, when);
+        for (std::size_t piece = 1; piece <= test.text.size(); ++piece) {
+            view::DocumentSink sink;
+            view::TextFeed feed(sink, when);
+            for (std::size_t at = 0; at < test.text.size() && feed.feed(std::string_view(test.text).substr(at, piece)); at += piece) {
+            }
+            feed.finish();
+            EXPECT_TRUE(same(sink.doc, whole)) << test.name << ", pieces of " << piece;
+        }
+    }
+}
+
 ConfigData conference(int n) { return make_record(n, ("CONF" + std::to_string(n)).c_str()); }
 
 class MenuPreviewTest : public ScratchDir {
