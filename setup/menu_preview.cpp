@@ -21,9 +21,9 @@ namespace {
 
 constexpr char more_prompt[] = "-- More --";
 constexpr std::size_t line_end = 79;  // the last column of the table's help lines
-// Screens held at a time: the menu is made again for screens outside them,
-// which costs about as long as the first screen took, so that a menu of
-// thousands of screens never stands in memory whole.
+// Screens held at a time. One outside them is made again from the start of
+// the menu, which takes about as long as the first screen did, so that a
+// menu of thousands of screens never stands in memory whole.
 constexpr std::size_t held_screens = 64;
 
 // What the preview shows the menu of: the file's records with the one under
@@ -73,7 +73,7 @@ std::size_t make_screens(const Menu& menu, std::size_t first, bool count_all, He
     return pages.made;
 }
 
-// The preview's own line, in the colours of the table's help lines.
+// The preview's own line: where it stands and its keys.
 std::string status_text(std::size_t index, std::size_t count) {
     return pc::format_text(" Menu preview: screen %zu of %zu  PgUp/PgDn/Home/End  Esc=Back ", index + 1, count);
 }
@@ -94,23 +94,26 @@ int status_row(const view::ShownScreen& shown, int prompt_end, std::size_t width
     return pc::screen_rows;
 }
 
+// `text` into the cells from `col` of `row`, cut at column 80. Set in the
+// image, not written: a write to the last cell would scroll the screen.
+int put_cells(pc::ScreenImage& cells, int col, int row, std::string_view text, pc::Attr attr) {
+    const std::size_t room = static_cast<std::size_t>(pc::screen_cols - col + 1);
+    text = text.substr(0, std::min(text.size(), room));
+    for (std::size_t i = 0; i < text.size(); ++i)
+        cells[static_cast<std::size_t>((row - 1) * pc::screen_cols + col - 1) + i] = {static_cast<std::uint8_t>(text[i]), attr};
+    return col + static_cast<int>(text.size()) - 1;
+}
+
 void draw(const view::ShownScreen& shown, std::size_t index, std::size_t count) {
-    pc::puttext(shown.cells);
+    pc::ScreenImage cells = shown.cells;
     int prompt_end = 0;
-    if (shown.paused && shown.col <= pc::screen_cols) {
-        // Where the viewer asks the caller to go on.
-        const std::string_view prompt =
-            std::string_view(more_prompt).substr(0, static_cast<std::size_t>(pc::screen_cols - shown.col + 1));
-        pc::gotoxy(shown.col, shown.row);
-        pc::textattr(view::note_attribute);
-        pc::cputs(prompt);
-        prompt_end = shown.col + static_cast<int>(prompt.size()) - 1;
-    }
+    // Where the viewer asks the caller to go on.
+    if (shown.paused && shown.col <= pc::screen_cols)
+        prompt_end = put_cells(cells, shown.col, shown.row, more_prompt, view::note_attribute);
     const std::string status = status_text(index, count).substr(0, line_end);
-    pc::gotoxy(static_cast<int>(line_end - status.size()) + 1, status_row(shown, prompt_end, status.size()));
-    color(white, blue);
-    pc::cputs(status);
-    color(light_grey, black);
+    put_cells(cells, static_cast<int>(line_end - status.size()) + 1, status_row(shown, prompt_end, status.size()), status,
+              pc::attr(pc::white, pc::blue));
+    pc::puttext(cells);
 }
 
 // The screen to show after a key; the same one for keys that do nothing.

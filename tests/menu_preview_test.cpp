@@ -293,27 +293,51 @@ TEST_F(MenuPreviewTest, ATopFileOfPausesStopsAtTheLastScreenKeptWithANote) {
         }
 }
 
-// A page of 24 full lines leaves the pause's prompt on row 25: the status line
-// takes the blank end of that row and hides no line of the page.
-TEST_F(MenuPreviewTest, APageOf24LinesShowsItsPauseAndEveryLine) {
-    std::string top;
-    std::vector<std::string> lines;
-    for (int n = 1; n <= 24; ++n) {
+// The status line takes the blank end of the lowest row that has one, and
+// hides no line of the page: a page of 24 full lines leaves it the end of row
+// 25 beside the pause's prompt; a full row 25 sends it up to row 24.
+TEST_F(MenuPreviewTest, TheStatusLineHidesNothingOfThePage) {
+    const auto full_line = [](int n) {
         std::string line = "L" + std::to_string(n);
         line.resize(79, '.');
-        lines.push_back(line);
-        top += line + "\r\n";
+        return line;
+    };
+    std::vector<std::string> full_page, short_page;
+    for (int n = 1; n <= 24; ++n) {
+        full_page.push_back(full_line(n));
+        short_page.push_back("L" + std::to_string(n));
     }
-    write_bytes(dir / "TOP", top + "@MORE@\r\n");
-    bench->press("F8 Esc Esc");
-    run(3, "C:\\TOP");
-    const pc::Screen& shown = screen_at("Esc");
-    for (int row = 1; row <= 24; ++row) EXPECT_EQ(row_of(shown, row), lines[static_cast<std::size_t>(row) - 1]) << row;
-    EXPECT_TRUE(row_of(shown, 25).starts_with("-- More -- ")) << row_of(shown, 25);
-    EXPECT_EQ(pc::cell_at(shown, 1, 25).attr, view::note_attribute);
-    const Status status = status_of(shown);
-    EXPECT_EQ(status.row, 25);
-    EXPECT_TRUE(status.text.starts_with(screen_named(1, 5))) << status.text;
+    full_page.push_back("-- More --");
+    short_page.push_back(std::string(79, '=') + "-");  // the prompt cut at column 80
+    const struct {
+        const char* name;
+        std::vector<std::string> rows;
+        std::string pause_line;
+        int status_row;
+    } cases[] = {
+        {"24 full lines", full_page, "", 25},
+        {"a full row 25", short_page, std::string(79, '='), 24},
+    };
+    for (const auto& test : cases) {
+        std::string top;
+        for (std::size_t n = 0; n < 24; ++n) top += test.rows[n] + "\r\n";
+        write_bytes(dir / "TOP", top + test.pause_line + "@MORE@\r\n");
+        bench = &pc::start_test();
+        bench->clock = when;
+        bench->press("F8 Esc Esc");
+        run(3, "C:\\TOP");
+        const pc::Screen& shown = screen_at("Esc");
+        const Status status = status_of(shown);
+        EXPECT_EQ(status.row, test.status_row) << test.name;
+        EXPECT_TRUE(status.text.starts_with(screen_named(1, 5))) << test.name << ": " << status.text;
+        for (int row = 1; row <= 25; ++row) {
+            const std::string& want = test.rows[static_cast<std::size_t>(row) - 1];
+            EXPECT_EQ(row_of(shown, row).substr(0, row == status.row ? want.size() + 1 : std::string::npos),
+                      row == status.row ? want + " " : want)
+                << test.name << ", row " << row;
+        }
+        EXPECT_EQ(pc::cell_at(shown, 1, 25).attr, test.pause_line.empty() ? view::note_attribute : pc::Attr{0x07}) << test.name;
+    }
 }
 
 // Screens far apart, reached by paging over the few the preview holds at a

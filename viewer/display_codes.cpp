@@ -434,6 +434,7 @@ Document interpret_file(std::string_view text, const std::string& host_path, con
 
 }  // namespace vx::view
 
+// The same interpreter driven from the writer's side: the text comes in as it is made.
 namespace vx::view {
 
 struct TextFeed::Held {
