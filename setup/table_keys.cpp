@@ -1,4 +1,5 @@
 // `?` on the conference table: every key of the table, over its rows, until any key.
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,7 @@ constexpr KeyLine key_lines[] = {
 constexpr int width = 79;  // as the table's lines; column 80 stays empty
 constexpr int keys_width = 16;
 constexpr int last_row = 20;
+static_assert(std::size(key_lines) <= last_row - 2, "the list fits inside its frame");
 constexpr pc::Attr frame = pc::attr(pc::light_grey, pc::blue);
 constexpr pc::Attr key = pc::attr(pc::yellow, pc::blue);
 constexpr pc::Attr text = pc::attr(pc::white, pc::blue);
