@@ -145,6 +145,8 @@ mkdir -p "$work/c/SETUP"
 (cd "$work/c/VORNEX" && echo "vornex-setup, table: $("$bin/setup-keystrokes" "$bin/vornex-setup" table)")
 # PgDn held in the table inside tmux, against cat of the same bytes into a pane of the same size.
 if command -v tmux >/dev/null; then "$here/setup_held_pgdn.sh" "$bin" "$work/c"; fi
+# F8 on the table inside tmux: its first screen, End, and the peak memory, on 65,535 and on 200,000 records.
+if command -v tmux >/dev/null; then "$here/setup_preview.sh" "$bin" "$work/c"; fi
 
 # Every list in one folder: the resolver must not read that folder per name.
 one_folder() {  # layout

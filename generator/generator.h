@@ -2,9 +2,11 @@
 // The menu generator: VORNEX.CFG and VORNEX.DAT in, the menu display file out.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "clock.h"
 #include "dos_file.h"
 #include "records.h"
 
@@ -47,6 +49,9 @@ struct MenuRoad {
     // False once a write failed; nothing more is written then.
     std::function<bool(std::string_view bytes)> write;
     bool progress = true;
+    // The time the title box gives; the clock's when none, so that a document
+    // made again in pieces gives the same time in each.
+    std::optional<pc::DateTime> made{};
 };
 // The whole document from `state.config` along `road`; false when a read or a write failed.
 bool write_menu(const MenuRoad& road);
@@ -54,6 +59,10 @@ bool write_menu(const MenuRoad& road);
 // gives, with line feeds alone: no file is written and no screen touched. A
 // read that fails ends the text where it stood.
 std::string menu_text(const ConfigFile& config, const std::function<pc::ReadResult(ConfigData& into)>& read);
+// The same document handed to `road`'s write as it is made, a block at a
+// time; false when a read or a write failed. A write that answers false ends
+// it early, with no more records read.
+bool write_menu(const ConfigFile& config, const MenuRoad& road);
 void lineout();
 void prbox();
 

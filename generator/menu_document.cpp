@@ -309,7 +309,7 @@ namespace {
 
 // The document, through the road of write_menu.
 bool write_document() {
-    const pc::DateTime now = pc::clock_now();
+    const pc::DateTime now = road->made ? *road->made : pc::clock_now();
     pending.length = 0;
     pending.ok = true;
     std::array<char, 4> buffer;
@@ -381,9 +381,13 @@ bool mkcnfn() {
     return pc::dos_close(state.eesdat);
 }
 
-std::string menu_text(const ConfigFile& config, const std::function<pc::ReadResult(ConfigData& into)>& read) {
+bool write_menu(const ConfigFile& config, const MenuRoad& road) {
     state.config = config;
     state.totblt = state.totdir = state.totdoor = 0;
+    return write_menu(road);
+}
+
+std::string menu_text(const ConfigFile& config, const std::function<pc::ReadResult(ConfigData& into)>& read) {
     std::string text;
     const MenuRoad memory_road{
         read,
@@ -393,7 +397,7 @@ std::string menu_text(const ConfigFile& config, const std::function<pc::ReadResu
         },
         false,
     };
-    write_menu(memory_road);
+    write_menu(config, memory_road);
     return text;
 }
 

@@ -194,6 +194,8 @@ void handle_key(Table& t) {
         act(t, edit_text, true);
     } else if (k == pc::esc_key) {
         quit(t);
+    } else if (k == '?') {
+        show_table_keys();
     }
 }
 
@@ -220,6 +222,7 @@ void configure() {
             colline(t.row);
             go_to(t.col, t.row);
         }
+        end_passing_message();
         report_lost_writes();
     } while (!t.done);
     color(light_grey, black);

@@ -76,4 +76,8 @@ std::int32_t find_conference(std::int32_t current);
 // was. Nothing is written.
 void preview_menu(std::int32_t current);
 
+// `?`: the table's keys over rows 1 to 20 until any key, which does nothing
+// else; then the screen as it was.
+void show_table_keys();
+
 }  // namespace vx::setup

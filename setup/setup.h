@@ -37,6 +37,11 @@ std::string shown_text(std::string_view text);
 // A message from column 1 of `row` in its colours, shown as the table shows a
 // text, and the rest of the row cleared in light grey on black.
 void message_row(int row, int fore, int back, std::string_view text);
+// The same on row 21 of the table, taken away again after the next key.
+void passing_message(int fore, int back, std::string_view text);
+// After each key of the table: takes away a passing message that an earlier
+// key left.
+void end_passing_message();
 
 // The writers' lock of the data files, for the form, the table and the box
 // editor: taken, or busy and the sysop waited for it (the settings are then

@@ -24,6 +24,9 @@ struct State {
     // 1 while the screen on display ends at the end of the data; PgDn is refused then.
     std::int16_t dataeof = 0;
     bool write_lost = false;  // a write of VORNEX.DAT failed since the last report
+    // A passing message stands on row 21, and the key that showed it is still being handled.
+    bool message_standing = false;
+    bool message_fresh = false;
     // A write of VORNEX.CFG or VORNEX.DAT failed this run: the run ends with status 1,
     // even when a later save went through, as the sysop was told changes were lost.
     bool changes_lost = false;

@@ -109,6 +109,41 @@ TEST(ScreenPages, RowsPastTheBottomScrollTheTopOffInTheirColours) {
     EXPECT_EQ(screens[0].row, 25);
 }
 
+// Text fed in pieces, as the generator's blocks come, reads as the same text read whole.
+class TextFeedTest : public ScratchDir {};
+
+TEST_F(TextFeedTest, PiecesOfAnySizeReadAsTheWholeText) {
+    write_bytes(dir / "INNER", "in @X1Ethe file\r\n");
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"codes, date and a pause", "@X1Fblue@X07 @SYSDATE@ @MORE@@CLS@x\n@Xzz @ end"},
+        {"a \"%\" line and the line after", "before\n%C:\\INNER \nafter\n%C:\\NONE\n"},
+        {"CR, tab and a line without its end", "a\r\tb\n" + std::string(100, '=') + "\nlast"},
+        {"Ctrl-Z ends the text, a code it cuts shown as text", "shown\ncut @X1\x1anot shown\n"},
+    };
+    const auto same = [](const view::Document& a, const view::Document& b) {
+        if (a.cells != b.cells || a.notes != b.notes || a.items.size() != b.items.size()) return false;
+        for (std::size_t i = 0; i < a.items.size(); ++i) {
+            const view::Item &x = a.items[i], &y = b.items[i];
+            if (x.mark != y.mark || x.line_end != y.line_end || x.width != y.width || x.repeat != y.repeat) return false;
+        }
+        return true;
+    };
+    for (const auto& test : cases) {
+        const view::Document whole = view::interpret(test.text, when);
+        for (std::size_t piece = 1; piece <= test.text.size(); ++piece) {
+            view::DocumentSink sink;
+            view::TextFeed feed(sink, when);
+            for (std::size_t at = 0; at < test.text.size() && feed.feed(std::string_view(test.text).substr(at, piece)); at += piece) {
+            }
+            feed.finish();
+            EXPECT_TRUE(same(sink.doc, whole)) << test.name << ", pieces of " << piece;
+        }
+    }
+}
+
 ConfigData conference(int n) { return make_record(n, ("CONF" + std::to_string(n)).c_str()); }
 
 class MenuPreviewTest : public ScratchDir {
@@ -147,6 +182,22 @@ protected:
 // Rows of the menu's first screen: an empty line, the title box, the head of the data box, then the records.
 constexpr int first_record_row = 12;
 
+// The preview's status line from "Menu preview:" on, and the row it stands on; row 0 when no row holds it.
+struct Status {
+    int row = 0;
+    int col = 0;
+    std::string text;
+};
+Status status_of(const pc::Screen& screen) {
+    for (int row = pc::screen_rows; row >= 1; --row) {
+        const std::string text = row_of(screen, row);
+        if (const auto at = text.find("Menu preview: screen "); at != std::string::npos)
+            return {row, static_cast<int>(at) + 1, text.substr(at)};
+    }
+    return {};
+}
+std::string screen_named(int screen, int count) { return "Menu preview: screen " + std::to_string(screen) + " of " + std::to_string(count) + " "; }
+
 TEST_F(MenuPreviewTest, ShowsTheUnsavedEditsAScreenAtATimeAndGivesTheTableBack) {
     // Paint the number cell, type a description, nothing saved; then the preview.
     bench->press("F2 Right Right Enter");
@@ -164,8 +215,11 @@ TEST_F(MenuPreviewTest, ShowsTheUnsavedEditsAScreenAtATimeAndGivesTheTableBack) 
     const std::string tenth = pc::utf8_to_cp437("│   9 │CONF9        │");
     EXPECT_EQ(row_of(first, first_record_row + 9).substr(0, tenth.size()), tenth);
     EXPECT_EQ(row_of(first, first_record_row + 10), "-- More --");
-    EXPECT_EQ(row_of(first, 25).substr(0, 29), "  Menu preview: screen 1 of 4");
-    EXPECT_EQ(pc::cell_at(first, 3, 25).attr, 0x1F);
+    const Status status = status_of(first);
+    EXPECT_EQ(status.row, 25);
+    EXPECT_TRUE(status.text.starts_with(screen_named(1, 4))) << status.text;
+    EXPECT_EQ(pc::cell_at(first, status.col, 25).attr, 0x1F);
+    EXPECT_EQ(pc::cell_at(first, 79, 25).attr, 0x1F) << "it ends where the table's help lines end";
 
     const struct {
         const char* key;
@@ -182,7 +236,7 @@ TEST_F(MenuPreviewTest, ShowsTheUnsavedEditsAScreenAtATimeAndGivesTheTableBack) 
     };
     for (const auto& move : moves) {
         const pc::Screen& s = screen_at(move.key, move.nth);
-        EXPECT_EQ(row_of(s, 25).substr(0, 29), "  Menu preview: screen " + std::to_string(move.screen) + " of 4") << move.key;
+        EXPECT_TRUE(status_of(s).text.starts_with(screen_named(move.screen, 4))) << move.key;
         const std::string starts = pc::utf8_to_cp437(move.starts);
         EXPECT_EQ(row_of(s, move.row).substr(0, starts.size()), starts) << move.key;
     }
@@ -224,30 +278,135 @@ TEST_F(MenuPreviewTest, ATopFileOfPausesStopsAtTheLastScreenKeptWithANote) {
     bench->press("F8 End Esc Esc");
     run(3, "C:\\TOP");
     const pc::Screen& last = screen_at("Esc");
-    EXPECT_EQ(row_of(last, 25).substr(0, 35), "  Menu preview: screen " + std::to_string(view::most_shown_screens) + " of " +
-                                                  std::to_string(view::most_shown_screens));
+    const int most = static_cast<int>(view::most_shown_screens);
+    const Status status = status_of(last);
+    EXPECT_TRUE(status.text.starts_with(screen_named(most, most))) << status.text;
     const std::string note = "(the preview stops here, at screen " + std::to_string(view::most_shown_screens) + ")";
     int found = 0;
     for (int row = 1; row <= 24; ++row)
         if (row_of(last, row) == note) found = row;
     ASSERT_NE(found, 0) << "the note ends the last screen";
     EXPECT_EQ(pc::cell_at(last, 1, found).attr, view::note_attribute);
-    for (int row = 1; row <= 24; ++row) EXPECT_EQ(row_of(last, row), row == found ? note : "") << "no pause prompt, row " << row;
+    for (int row = 1; row <= 24; ++row)
+        if (row != status.row) {
+            EXPECT_EQ(row_of(last, row), row == found ? note : "") << "no pause prompt, row " << row;
+        }
+}
+
+// The status line takes the blank end of the lowest row that has one, and
+// hides no line of the page: a page of 24 full lines leaves it the end of row
+// 25 beside the pause's prompt; a full row 25 sends it up to row 24.
+TEST_F(MenuPreviewTest, TheStatusLineHidesNothingOfThePage) {
+    const auto full_line = [](int n) {
+        std::string line = "L" + std::to_string(n);
+        line.resize(79, '.');
+        return line;
+    };
+    std::vector<std::string> full_page, short_page;
+    for (int n = 1; n <= 24; ++n) {
+        full_page.push_back(full_line(n));
+        short_page.push_back("L" + std::to_string(n));
+    }
+    full_page.push_back("-- More --");
+    short_page.push_back(std::string(79, '=') + "-");  // the prompt cut at column 80
+    const struct {
+        const char* name;
+        std::vector<std::string> rows;
+        std::string pause_line;
+        int status_row;
+    } cases[] = {
+        {"24 full lines", full_page, "", 25},
+        {"a full row 25", short_page, std::string(79, '='), 24},
+    };
+    for (const auto& test : cases) {
+        std::string top;
+        for (std::size_t n = 0; n < 24; ++n) top += test.rows[n] + "\r\n";
+        write_bytes(dir / "TOP", top + test.pause_line + "@MORE@\r\n");
+        bench = &pc::start_test();
+        bench->clock = when;
+        bench->press("F8 Esc Esc");
+        run(3, "C:\\TOP");
+        const pc::Screen& shown = screen_at("Esc");
+        const Status status = status_of(shown);
+        EXPECT_EQ(status.row, test.status_row) << test.name;
+        EXPECT_TRUE(status.text.starts_with(screen_named(1, 5))) << test.name << ": " << status.text;
+        for (int row = 1; row <= 25; ++row) {
+            const std::string& want = test.rows[static_cast<std::size_t>(row) - 1];
+            EXPECT_EQ(row_of(shown, row).substr(0, row == status.row ? want.size() + 1 : std::string::npos),
+                      row == status.row ? want + " " : want)
+                << test.name << ", row " << row;
+        }
+        EXPECT_EQ(pc::cell_at(shown, 1, 25).attr, test.pause_line.empty() ? view::note_attribute : pc::Attr{0x07}) << test.name;
+    }
+}
+
+// Screens far apart, reached by paging over the few the preview holds at a
+// time: each is the one its number says, and the count stays the same.
+TEST_F(MenuPreviewTest, PagingFarShowsEachScreenByItsNumber) {
+    std::string top;
+    for (int n = 1; n <= 150; ++n) top += "@CLS@S" + std::to_string(n) + "\r\n";
+    write_bytes(dir / "TOP", top);
+    const auto repeat = [](const char* key, int times) {
+        std::string keys;
+        for (int i = 0; i < times; ++i) keys += std::string(key) + " ";
+        return keys;
+    };
+    // F1 does nothing in the preview: each one looks at the screen reached.
+    bench->press("F8 End F1 PgUp F1 Home F1 " + repeat("PgDn", 70) + "F1 " + repeat("PgUp", 10) + "F1 End F1 " +
+                 repeat("PgUp", 100) + "F1 Space F1 Esc Esc");
+    run(3, "C:\\TOP");
+    const int count = 150 + 3;  // the top file's screens, then the menu's three
+    const int reached[] = {count, count - 1, 1, 71, 61, count, count - 100, count - 99};
+    for (std::size_t i = 0; i < std::size(reached); ++i) {
+        const pc::Screen& s = screen_at("F1", static_cast<int>(i));
+        EXPECT_TRUE(status_of(s).text.starts_with(screen_named(reached[i], count))) << i << ": " << status_of(s).text;
+        if (reached[i] <= 150) {
+            EXPECT_EQ(row_of(s, 1), "S" + std::to_string(reached[i])) << i;
+        }
+    }
+}
+
+// Space goes on as PgDn does and q leaves as Esc does, as at the viewer's pause.
+TEST_F(MenuPreviewTest, SpaceGoesOnAndQLeaves) {
+    bench->press("F8 Space F1 Space F1 q F2 Esc");
+    run(25);
+    EXPECT_TRUE(status_of(screen_at("F1", 0)).text.starts_with(screen_named(2, 4)));
+    EXPECT_TRUE(status_of(screen_at("F1", 1)).text.starts_with(screen_named(3, 4)));
+    EXPECT_EQ(screen_at("F2").cells, screen_at("F8").cells) << "q gave the table back";
+    EXPECT_EQ(pc::cell_at(screen_at("Esc"), 4, 1).attr, 0x08) << "F2 painted on the table";
+}
+
+// `?` names every key of the table over its rows; rows 21 to 25 stay, and the
+// key that takes the list away does nothing else.
+TEST_F(MenuPreviewTest, QuestionMarkListsTheTableKeysUntilAnyKey) {
+    bench->press("Right ? Down F1 Esc");
+    run(25);
+    const pc::Screen& table = screen_at("?");
+    const pc::Screen& list = screen_at("Down");
+    std::string shown;
+    for (int row = 1; row <= 20; ++row) shown += row_of(list, row) + "\n";
+    for (const char* key : {"F1/F2,", "F5", "F6", "F7", "F8", "F9", "Home/End", "PgUp/PgDn", "Enter", "Esc", "?"})
+        EXPECT_NE(shown.find(std::string("  ") + key), std::string::npos) << key;
+    EXPECT_EQ(row_of(list, 20).size(), 79u);
+    for (int row = 2; row < 20; ++row) EXPECT_EQ(pc::cell_at(list, 78, row).ch, ' ') << "no line cut, row " << row;
+    EXPECT_EQ(pc::cell_at(list, 80, 1).ch, ' ') << "column 80 stays empty";
+    for (int row = 21; row <= pc::screen_rows; ++row) EXPECT_EQ(row_of(list, row), row_of(table, row)) << row;
+    EXPECT_EQ(screen_at("F1").cells, table.cells) << "Down took the list away and did not move";
 }
 
 TEST_F(MenuPreviewTest, MemoryThatRunsOutGivesTheTableBackWithItsEditKept) {
     bench->press("F2 Right Right Enter");
     bench->type("Fresh words");
-    bench->press("Enter F8 Esc");
+    bench->press("Enter F8 Down Esc");
     bench->reads.reserve(64);  // the bench's own record of the run asks for no block
     write_pauses(dir / "TOP", 40);
     {
-        // Room for a file's buffer and the menu's text, none for forty screens.
+        // Room for a file's buffer, none for the screens the preview holds at a time.
         const ScarceMemory scarce(100000);
         run(25, "C:\\TOP");
     }
     const pc::Screen& table = screen_at("F8");
-    const pc::Screen& after = screen_at("Esc");
+    const pc::Screen& after = screen_at("Down");
     EXPECT_EQ(row_of(after, 21), " Not enough memory to preview the menu  Nothing is lost.");
     EXPECT_EQ(pc::cell_at(after, 2, 21).attr, 0x4F);
     for (int row = 1; row <= pc::screen_rows; ++row) {
@@ -259,7 +418,9 @@ TEST_F(MenuPreviewTest, MemoryThatRunsOutGivesTheTableBackWithItsEditKept) {
     EXPECT_EQ(after.col, table.col);
     EXPECT_EQ(after.row, table.row);
     EXPECT_FALSE(bench->tones.empty());
-    // The edit was still in hand, and Esc saved it.
+    EXPECT_EQ(row_of(screen_at("Esc"), 21), "") << "the next move took the message away";
+    EXPECT_EQ(row_of(screen_at("Esc"), 2).substr(0, 6), row_of(table, 2).substr(0, 6)) << "and moved";
+    // The edit was still in hand, and Down saved it.
     const ConfigData saved = record_from<ConfigData>(read_bytes(dir / "VORNEX.DAT"));
     EXPECT_EQ(text_of(saved.Descript), "Fresh words");
 }

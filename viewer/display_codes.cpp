@@ -433,3 +433,58 @@ Document interpret_file(std::string_view text, const std::string& host_path, con
 }
 
 }  // namespace vx::view
+
+// The same interpreter driven from the writer's side: the text comes in as it is made.
+namespace vx::view {
+
+struct TextFeed::Held {
+    Interpreter in;
+    std::string pending;  // fed, and waiting for the rest of its line or code
+    bool line_start = true;
+    bool ended = false;
+};
+
+TextFeed::TextFeed(RowSink& sink, const pc::DateTime& now, Notes notes)
+    : held_(std::make_unique<Held>(Held{.in = {.now = now, .sink = sink, .notes = notes, .row = {}, .width = 0,
+                                                .column = 0, .attr = neutral_attribute, .shown = {}, .taken = 0,
+                                                .unfollowed = {}},
+                                         .pending = {}})) {}
+
+TextFeed::~TextFeed() = default;
+
+// The bytes as interpret_source takes a chunk it has read.
+void TextFeed::take(std::string_view got, bool at_end) {
+    Held& h = *held_;
+    if (h.pending.empty()) {
+        h.pending.assign(got.substr(interpret_text(h.in, got, at_end, h.line_start)));
+        return;
+    }
+    h.pending.append(got);
+    if (!at_end && h.line_start && h.pending.front() == '%' && got.find('\n') == std::string_view::npos) return;
+    h.pending.erase(0, interpret_text(h.in, h.pending, at_end, h.line_start));
+}
+
+bool TextFeed::feed(std::string_view bytes) {
+    Held& h = *held_;
+    if (h.ended || h.in.stopped) return false;
+    const std::size_t room = largest_display_file - std::min(h.in.taken, largest_display_file);
+    if (bytes.size() > room) {
+        bytes = bytes.substr(0, room);
+        h.in.cut = true;
+    }
+    h.in.taken += bytes.size();
+    const std::size_t z = bytes.find(ctrl_z);
+    h.ended = z != std::string_view::npos || h.in.cut;
+    take(bytes.substr(0, z), h.ended);
+    return !h.ended && !h.in.stopped;
+}
+
+void TextFeed::finish() {
+    Held& h = *held_;
+    if (!h.ended && !h.in.stopped) take({}, true);
+    h.ended = true;
+    if (h.in.cut && !h.in.stopped) put_note(h.in, "the rest not shown, past " + run_room());
+    if (h.in.width > 0) emit_row(h.in, false);
+}
+
+}  // namespace vx::view

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -134,6 +135,27 @@ std::string shown_time(const pc::DateTime& now);
 // the file; a file past the run's bytes is read no further.
 // Returns false when the run's bytes ran out inside the file, which is then cut there.
 bool interpret_stream(ByteSource& source, RowSink& sink, const pc::DateTime& now, Notes notes = Notes::sysop);
+
+// Display-code text handed in as it is made (a menu as the generator writes
+// it, say), interpreted as interpret_stream interprets a file: the rows go to
+// the sink at once, and only a line or a code not yet ended is held.
+class TextFeed {
+public:
+    TextFeed(RowSink& sink, const pc::DateTime& now, Notes notes = Notes::sysop);
+    ~TextFeed();
+    TextFeed(const TextFeed&) = delete;
+    TextFeed& operator=(const TextFeed&) = delete;
+    // False once no more is wanted: the sink said so, or the text ended
+    // (Ctrl-Z, or past the run's bytes).
+    bool feed(std::string_view bytes);
+    // The end of the text; a line without its line feed goes on as the last.
+    void finish();
+
+private:
+    struct Held;
+    void take(std::string_view got, bool at_end);
+    std::unique_ptr<Held> held_;
+};
 
 // The same for text in memory, collected whole.
 Document interpret(std::string_view text, const pc::DateTime& now, Notes notes = Notes::sysop);

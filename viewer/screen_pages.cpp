@@ -33,11 +33,12 @@ void ScreenPages::new_line() {
 
 void ScreenPages::keep(bool paused, bool at_end) {
     if (!drawn_ || full()) return;
-    if (!at_end && screens.size() + 1 == most_shown_screens) {
+    if (!at_end && made + 1 == most_shown_screens) {
         end_with_note("(the preview stops here, at screen " + std::to_string(most_shown_screens) + ")");
         paused = false;
     }
-    screens.push_back({screen_.cells, paused, screen_.col, screen_.row});
+    if (made >= first_kept && made <= last_kept) screens.push_back({screen_.cells, paused, screen_.col, screen_.row});
+    ++made;
     drawn_ = false;
 }
 

@@ -2,6 +2,7 @@
 // A display file as the screens the viewer stops at: each pause, each clear
 // and the end leave the 80 x 25 PC screen as the caller sees it then.
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -24,8 +25,16 @@ inline constexpr std::size_t most_shown_screens = 8192;
 // The screens in order. A screen on which nothing was drawn since the last
 // one is none; rows past the bottom scroll the top off, as on the terminal.
 // The last screen kept ends with a dim note when more would have followed.
+// Screens are numbered from 0 as they are made; only those from `first_kept`
+// to `last_kept` are held, so that a long text costs a few screens, and with
+// `count_all` off no more is read once the last of them is made.
 class ScreenPages final : public RowSink {
 public:
+    std::size_t first_kept = 0;
+    std::size_t last_kept = SIZE_MAX;
+    bool count_all = true;
+    std::size_t made = 0;  // screens so far, held or not
+
     bool take(const Row& row) override;
     // The screen left when the text ends.
     void finish();
@@ -36,7 +45,7 @@ public:
 private:
     void keep(bool paused, bool at_end = false);
     void new_line();
-    bool full() const { return screens.size() >= most_shown_screens; }
+    bool full() const { return made >= most_shown_screens || (!count_all && made > last_kept); }
     pc::Screen screen_;
     bool drawn_ = false;  // since the last screen kept
 };
