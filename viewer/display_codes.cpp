@@ -50,6 +50,7 @@ struct Interpreter {
     pc::DateTime now;
     RowSink& sink;
     Notes notes = Notes::sysop;
+    Wrap wrap = Wrap::dos;
     std::array<Cell, screen_columns> row{};  // the row being written, since its line began or a pause cut it
     std::size_t width = 0;            // cells in `row`
     int column = 0;                   // where the next character lands, 0-79, or 80 when the row is full
@@ -77,10 +78,17 @@ void end_line(Interpreter& in) {
     in.column = 0;
 }
 
+// A row that fills column 80 ends at once on a DOS console, and before the
+// next character on a VT terminal.
+void after_cells(Interpreter& in) {
+    if (in.column == screen_columns && in.wrap == Wrap::dos) end_line(in);
+}
+
 void put(Interpreter& in, std::uint8_t ch, std::uint8_t attr) {
     if (in.column == screen_columns) end_line(in);
     in.row[in.width++] = {ch, attr};
     ++in.column;
+    after_cells(in);
 }
 
 void put_text(Interpreter& in, std::string_view text, std::uint8_t attr) {
@@ -153,6 +161,7 @@ std::size_t put_plain(Interpreter& in, std::string_view bytes) {
     }
     in.width += taken;
     in.column += static_cast<int>(taken);
+    after_cells(in);
     return taken;
 }
 
@@ -357,10 +366,11 @@ void interpret_source(Interpreter& in, ByteSource& source) {
     }
 }
 
-Document collect(std::string_view text, const std::string& host_path, const pc::DateTime& now, Notes notes) {
+Document collect(std::string_view text, const std::string& host_path, const pc::DateTime& now, Notes notes,
+                 Wrap wrap = Wrap::dos) {
     DocumentSink sink;
     ByteSource source = text_source(text, host_path);
-    interpret_stream(source, sink, now, notes);
+    interpret_stream(source, sink, now, notes, wrap);
     return std::move(sink.doc);
 }
 
@@ -411,8 +421,8 @@ std::string shown_time(const pc::DateTime& now) {
     return text;
 }
 
-bool interpret_stream(ByteSource& source, RowSink& sink, const pc::DateTime& now, Notes notes) {
-    Interpreter in{.now = now, .sink = sink, .notes = notes, .row = {}, .width = 0, .column = 0,
+bool interpret_stream(ByteSource& source, RowSink& sink, const pc::DateTime& now, Notes notes, Wrap wrap) {
+    Interpreter in{.now = now, .sink = sink, .notes = notes, .wrap = wrap, .row = {}, .width = 0, .column = 0,
                    .attr = neutral_attribute, .shown = {}, .taken = source.known_size, .unfollowed = source.unfollowed};
     if (!source.host_path.empty()) in.shown.push_back(pc::file_identity(source.host_path));
     interpret_source(in, source);
@@ -424,8 +434,8 @@ bool interpret_stream(ByteSource& source, RowSink& sink, const pc::DateTime& now
     return !in.cut;
 }
 
-Document interpret(std::string_view text, const pc::DateTime& now, Notes notes) {
-    return collect(text, {}, now, notes);
+Document interpret(std::string_view text, const pc::DateTime& now, Notes notes, Wrap wrap) {
+    return collect(text, {}, now, notes, wrap);
 }
 
 Document interpret_file(std::string_view text, const std::string& host_path, const pc::DateTime& now, Notes notes) {
