@@ -49,6 +49,21 @@ check "a full row, as xterm shows it" same "$("$bin/vornex-view" --no-pause --vt
 check "a full row on the page" has "$("$bin/vornex-view" --html "$work/full")" "$full"$'\n\nnext'
 check "a full row on the page, as xterm shows it" has "$("$bin/vornex-view" --html --vt-wrap "$work/full")" "$full"$'\nnext'
 
+# A "%" line of 64 MiB, the most a run takes in, is held no further than a
+# name can go: memory as for a short file, and one short line about it.
+{ printf '%%'; head -c $(((64 << 20) - 2)) /dev/zero | tr '\0' N; echo; } >"$work/long"
+short_peak=$("$bin/view-floor" peak "$bin/vornex-view" --html "$work/full")
+for option in --html --no-pause; do
+    peak=$("$bin/view-floor" peak "$bin/vornex-view" "$option" "$work/long")
+    check "a 64 MiB % line, $option: memory as for a short file" test $((peak - short_peak)) -lt 8192
+done
+"$bin/vornex-view" --no-pause "$work/long" >"$work/out" 2>"$work/err"
+check "a 64 MiB % line: status" test $? -eq 0
+check "a 64 MiB % line: one short line on standard error" \
+    same "$(cat "$work/err")" "vornex-view: NNNNNNNNNNNNNNNNNNNNNNNN...: over 4096 bytes, not followed"
+check "a 64 MiB % line: the note on the screen" same "$(bare <"$work/out")" "(NNNNNNNNNNNNNNNNNNNNNNNN...: over 4096 bytes, not followed)"
+rm "$work/long"
+
 # A filter: standard input shows as the file does, its "%" lines followed.
 check "standard input shows as the file" same "$("$bin/vornex-view" - <"$work/c/PCB/GEN/CNFN" 2>/dev/null)" "$shown"
 printf 'from the folder\r\n' >"$work/HERE.MSG"

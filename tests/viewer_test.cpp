@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "display_screen.h"
+#include "dos_path.h"
 #include "render.h"
 #include "test_support.h"
 #include "viewer.h"
@@ -188,6 +189,46 @@ TEST_F(DisplayFileLines, CodesAndNamesAcrossTheEndOfARead) {
         const std::string shown = text_of(doc);
         EXPECT_TRUE(shown.ends_with("x\n03/05/26\nTOP\n[MORE]")) << before << ": " << shown.substr(shown.size() - 30);
         EXPECT_EQ(colours_of(doc), "07 1E") << before;
+    }
+}
+
+// No name longer than the host's longest path names a file: a "%" line is held
+// no further than that, its note heads the name alone in a line that fits the
+// screen and standard error, and the rest of the line is passed over.
+TEST_F(DisplayFileLines, ANameTooLongToNameAFileIsHeldNoFurther) {
+    write_bytes(dir / "GEN/TOP", "top\r\n");
+    write_bytes(dir / "GEN/TOPX", "topx\r\n");
+    std::string longest = "C:";  // C:\.\.\...\GEN\TOP, the longest name there can be
+    while (longest.size() < pc::longest_name - 8) longest += "\\.";
+    longest += "\\GEN\\TOP";
+    ASSERT_EQ(longest.size(), pc::longest_name);
+    const std::string head = longest.substr(0, 24) + "...";
+    const std::string past = head + ": over " + std::to_string(pc::longest_name) + " bytes, not followed";
+    const std::string blanks(200000, ' ');  // more than a read
+    const std::string megabyte(1 << 20, 'N');
+    const struct {
+        const char* name;
+        std::string input;
+        std::string shown;
+        std::string note;  // on standard error; none when the file is shown
+    } cases[] = {
+        {"the longest name", "%" + longest + "\r\nX", "top\nX", ""},
+        {"the longest name, blanks after it over reads", "%" + longest + blanks + "\r\nX", "top\nX", ""},
+        {"one byte more", "%" + longest + "X\r\nX", "(" + past + ")\nX", past},
+        {"more after the blanks", "%" + longest + blanks + "X\r\nX", "(" + past + ")\nX", past},
+        {"a megabyte over many reads", "%" + megabyte + "\r\nX",
+         "(" + megabyte.substr(0, 24) + "...: over " + std::to_string(pc::longest_name) + " bytes, not followed)\nX", ""},
+        {"to the end of the text", "%" + longest + "X", "(" + past + ")\n", past},
+        {"up to a Ctrl-Z", "%" + longest + "X" + megabyte + "\x1a\nX", "(" + past + ")\n", past},
+    };
+    for (const auto& c : cases) {
+        const Document doc = view::interpret(c.input, when);
+        EXPECT_EQ(text_of(doc), c.shown) << c.name;
+        EXPECT_EQ(doc.notes.size(), c.shown.starts_with("(") ? 1u : 0u) << c.name;
+        if (!c.note.empty() && !doc.notes.empty()) {
+            EXPECT_EQ(doc.notes[0], c.note) << c.name;
+        }
+        for (const auto& note : doc.notes) EXPECT_LE(("vornex-view: " + note).size(), 79u) << c.name;
     }
 }
 
