@@ -198,7 +198,7 @@ TEST_F(DisplayFileLines, CodesAndNamesAcrossTheEndOfARead) {
 TEST_F(DisplayFileLines, ANameTooLongToNameAFileIsHeldNoFurther) {
     write_bytes(dir / "GEN/TOP", "top\r\n");
     write_bytes(dir / "GEN/TOPX", "topx\r\n");
-    std::string longest = "C:";  // C:\.\.\...\GEN\TOP, the longest name there can be
+    std::string longest = "C:";  // C:\.\.\...\GEN\TOP: as long as a name that is looked up can be
     while (longest.size() < pc::longest_name - 8) longest += "\\.";
     longest += "\\GEN\\TOP";
     ASSERT_EQ(longest.size(), pc::longest_name);

@@ -136,9 +136,9 @@ std::string shown_time(const pc::DateTime& now);
 // `largest_display_file` or past its 4096th "%" line, and the "%" lines after
 // it are left out. A name longer than `pc::longest_name` is looked up by
 // nothing: its note heads it with its start, and the rest of its line is
-// passed over as it is read. LF ends a line and CR is dropped, as in DOS text mode;
-// Ctrl-Z ends the text, tab steps to the next multiple of 8, other control
-// bytes show as their glyphs. Rows wrap at 80 columns as `wrap` says.
+// passed over as it is read. LF ends a line and CR is dropped, as in DOS text
+// mode; Ctrl-Z ends the text, tab steps to the next multiple of 8, other
+// control bytes show as their glyphs. Rows wrap at 80 columns as `wrap` says.
 // The rows go to `sink` as they are read, so that memory does not grow with
 // the file; a file past the run's bytes is read no further.
 // Returns false when the run's bytes ran out inside the file, which is then cut there.
