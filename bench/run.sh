@@ -105,12 +105,15 @@ viewer() {
     grep -av '^%' "$menu" >"$work/rows"
     while [ "$(stat -c %s "$big" 2>/dev/null || echo 0)" -lt $((64 << 20)) ]; do cat "$work/rows" >>"$big"; done
     truncate -s $((64 << 20)) "$big"
-    for args in "--no-pause $menu" "--html $menu" "--no-pause $big" "--html $big"; do
+    # And one "%" line of 64 MiB, whose name is held no further than a name can go.
+    local named="$work/percent.msg"
+    { printf '%%'; head -c $(((64 << 20) - 2)) /dev/zero | tr '\0' N; echo; } >"$named"
+    for args in "--no-pause $menu" "--html $menu" "--no-pause $big" "--html $big" "--no-pause $named" "--html $named"; do
         # shellcheck disable=SC2086
         awk -v label="vornex-view ${args%% *} $(basename "${args#* }")" -v kib="$("$bin/view-floor" peak "$bin/vornex-view" $args)" \
-            'BEGIN { printf "%-28s %8.1f MiB peak   goal under 16 MiB\n", label, kib / 1024 }'
+            'BEGIN { printf "%-36s %6.1f MiB peak   goal under 16 MiB\n", label, kib / 1024 }'
     done
-    rm -f "$big" "$work/rows" "$work/page.html"
+    rm -f "$big" "$named" "$work/rows" "$work/page.html"
 }
 viewer
 

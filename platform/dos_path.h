@@ -1,10 +1,15 @@
 #pragma once
 // DOS file names on this host.
+#include <climits>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace pc {
+
+// The longest name worth looking up: the host takes no path longer.
+inline constexpr std::size_t longest_name = PATH_MAX;
 
 // Resolves a DOS path name to the host path of the file it means.
 //

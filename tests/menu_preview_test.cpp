@@ -77,8 +77,8 @@ TEST(ScreenPages, AScreenEndsAtEachPauseOrClearThatFollowsSomethingDrawn) {
          {{{"A"}, true, 2, 1}}},
         {"an empty line is a screen", "@CLS@\n@MORE@@CLS@X",
          {{{""}, true, 1, 2}, {{"X"}, false, 2, 1}}},
-        {"a full row does not wrap twice", std::string(80, '=') + "\nB\n",
-         {{{std::string(80, '='), "B"}, false, 1, 3}}},
+        {"a full row's line end leaves an empty line, as on a DOS console", std::string(80, '=') + "\nB\n",
+         {{{std::string(80, '='), "", "B"}, false, 1, 4}}},
         {"nothing at all", "", {}},
     };
     for (const auto& test : cases) {

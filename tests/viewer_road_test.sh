@@ -37,6 +37,33 @@ check "page shows the title frame" env LC_ALL=C.UTF-8 grep -qzP '<span class=x1b
 # The top file's screen, two pages of rows, the screen a second separator leaves empty, the totals.
 check "page has one block per cleared screen" test "$(grep -c '<pre class="screen">' <<<"$page")" -eq 5
 
+check "--help fits an 80-column screen" test "$("$bin/vornex-view" --help | awk '{ n = length($0) > n ? length($0) : n } END { print n }')" -le 79
+check "--help names --vt-wrap" has "$("$bin/vornex-view" --help)" "--vt-wrap"
+# A row that fills column 80 leaves an empty line after its line end, as on a
+# DOS console, in every look; --vt-wrap shows it as xterm does.
+full=$(printf '=%.0s' $(seq 80))
+printf '%s\r\nnext\r\n' "$full" >"$work/full"
+bare() { sed 's/\x1b\[[0-9;]*m//g'; }
+check "a full row, as callers see it" same "$("$bin/vornex-view" --no-pause "$work/full" | bare)" "$full"$'\n\nnext'
+check "a full row, as xterm shows it" same "$("$bin/vornex-view" --no-pause --vt-wrap "$work/full" | bare)" "$full"$'\nnext'
+check "a full row on the page" has "$("$bin/vornex-view" --html "$work/full")" "$full"$'\n\nnext'
+check "a full row on the page, as xterm shows it" has "$("$bin/vornex-view" --html --vt-wrap "$work/full")" "$full"$'\nnext'
+
+# A "%" line of 64 MiB, the most a run takes in, is held no further than a
+# name can go: memory as for a short file, and one short line about it.
+{ printf '%%'; head -c $(((64 << 20) - 2)) /dev/zero | tr '\0' N; echo; } >"$work/long"
+short_peak=$("$bin/view-floor" peak "$bin/vornex-view" --html "$work/full")
+for option in --html --no-pause; do
+    peak=$("$bin/view-floor" peak "$bin/vornex-view" "$option" "$work/long")
+    check "a 64 MiB % line, $option: memory as for a short file" test $((peak - short_peak)) -lt 8192
+done
+"$bin/vornex-view" --no-pause "$work/long" >"$work/out" 2>"$work/err"
+check "a 64 MiB % line: status" test $? -eq 0
+check "a 64 MiB % line: one short line on standard error" \
+    same "$(cat "$work/err")" "vornex-view: NNNNNNNNNNNNNNNNNNNNNNNN...: over 4096 bytes, not followed"
+check "a 64 MiB % line: the note on the screen" same "$(bare <"$work/out")" "(NNNNNNNNNNNNNNNNNNNNNNNN...: over 4096 bytes, not followed)"
+rm "$work/long"
+
 # A filter: standard input shows as the file does, its "%" lines followed.
 check "standard input shows as the file" same "$("$bin/vornex-view" - <"$work/c/PCB/GEN/CNFN" 2>/dev/null)" "$shown"
 printf 'from the folder\r\n' >"$work/HERE.MSG"

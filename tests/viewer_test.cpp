@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "display_screen.h"
+#include "dos_path.h"
 #include "render.h"
 #include "test_support.h"
 #include "viewer.h"
@@ -74,9 +75,8 @@ TEST(DisplayCodes, TextColoursAndMarks) {
         {"clear screen cuts the row", "A@CLS@B", "A[CLS]B", "07"},
         {"pause", "@MORE@@CLS@\n", "[MORE][CLS]\n", ""},
         {"date and time as the BBS shows them", "@SYSDATE@ @SYSTIME@", "03/05/26 09:07", "07"},
-        {"a time cell takes 5 columns, not 9", "@SYSTIME@" + std::string(75, '-') + "\n", "09:07" + std::string(75, '-') + "\n", "07"},
+        {"a time cell takes 5 columns, not 9", "@SYSTIME@" + std::string(74, '-') + "\n", "09:07" + std::string(74, '-') + "\n", "07"},
         {"wraps at 80", eighty + "yz", eighty + "\nyz", "07"},
-        {"a full row and its line end make one row", eighty + "\r\nA", eighty + "\nA", "07"},
         {"tab to the next stop of 8", "A\tB", "A       B", "07"},
         {"Ctrl-Z ends the text", "AB\x1a" "CD", "AB", "07"},
         {"a % inside a line is text", "50% off", "50% off", "07"},
@@ -86,6 +86,35 @@ TEST(DisplayCodes, TextColoursAndMarks) {
         EXPECT_EQ(text_of(doc), c.text) << c.name;
         EXPECT_EQ(colours_of(doc), c.colours) << c.name;
     }
+}
+
+// A DOS console moves to the next line as soon as column 80 is written, so the
+// line end after a full row leaves an empty line; xterm waits for the next character.
+TEST(DisplayCodes, AFullRowEndsAsOnADosConsoleOrAsOnXterm) {
+    const std::string full(80, '=');
+    const struct {
+        const char* name;
+        std::string input;
+        std::string dos;
+        std::string vt;
+    } cases[] = {
+        {"line end after a full row", full + "\r\nA", full + "\n\nA", full + "\nA"},
+        {"text after a full row", full + "AB", full + "\nAB", full + "\nAB"},
+        {"two full rows in one line", full + full + "\n", full + "\n" + full + "\n\n", full + "\n" + full + "\n"},
+        {"a pause after a full row", full + "@MORE@A", full + "\n[MORE]A", full + "[MORE]\nA"},
+        {"a tab that fills the row", std::string(78, '-') + "\t\n", std::string(78, '-') + "  \n\n",
+         std::string(78, '-') + "  \n"},
+        {"a colour code after a full row", full + "@X1E\n", full + "\n\n", full + "\n"},
+        {"a row of 79 columns", std::string(79, '-') + "\nA", std::string(79, '-') + "\nA", std::string(79, '-') + "\nA"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(text_of(view::interpret(c.input, when)), c.dos) << c.name;
+        EXPECT_EQ(text_of(view::interpret(c.input, when, view::Notes::sysop, view::Wrap::vt)), c.vt) << c.name;
+    }
+    // Each look shows the empty line: the terminal's and the web page's.
+    const Document doc = view::interpret(full + "\r\nA", when);
+    EXPECT_EQ(joined(view::render_ansi(doc, false)), "\x1b[0;37;40m" + full + "\x1b[0m\n\n\x1b[0;37;40mA\x1b[0m\n");
+    EXPECT_NE(view::render_html(doc, "").find("<pre class=\"screen\">\n" + full + "\n\nA</pre>"), std::string::npos);
 }
 
 TEST(DisplayCodes, ARunOfEmptyLinesIsOneItemAndLineFeedsAlone) {
@@ -152,12 +181,54 @@ TEST_F(DisplayFileLines, CodesAndNamesAcrossTheEndOfARead) {
     write_bytes(dir / "MENU", "");
     constexpr std::size_t block = std::size_t{1} << 16;
     for (std::size_t before = 0; before <= 30; ++before) {
-        const std::string filler = std::string(block - before - 1, 'x') + "\n";
+        std::string filler(block - before, 'x');  // lines of 63 columns, so that none fills the row
+        for (std::size_t at = 63; at < filler.size(); at += 64) filler[at] = '\n';
+        filler.back() = '\n';
         const std::string text = filler + "@X1E@SYSDATE@\r\n%C:\\GEN\\TOP\r\n@MORE@";
         const Document doc = view::interpret_file(text, (dir / "MENU").string(), when);
         const std::string shown = text_of(doc);
         EXPECT_TRUE(shown.ends_with("x\n03/05/26\nTOP\n[MORE]")) << before << ": " << shown.substr(shown.size() - 30);
         EXPECT_EQ(colours_of(doc), "07 1E") << before;
+    }
+}
+
+// No name longer than the host's longest path names a file: a "%" line is held
+// no further than that, its note heads the name alone in a line that fits the
+// screen and standard error, and the rest of the line is passed over.
+TEST_F(DisplayFileLines, ANameTooLongToNameAFileIsHeldNoFurther) {
+    write_bytes(dir / "GEN/TOP", "top\r\n");
+    write_bytes(dir / "GEN/TOPX", "topx\r\n");
+    std::string longest = "C:";  // C:\.\.\...\GEN\TOP: as long as a name that is looked up can be
+    while (longest.size() < pc::longest_name - 8) longest += "\\.";
+    longest += "\\GEN\\TOP";
+    ASSERT_EQ(longest.size(), pc::longest_name);
+    const std::string head = longest.substr(0, 24) + "...";
+    const std::string past = head + ": over " + std::to_string(pc::longest_name) + " bytes, not followed";
+    const std::string blanks(200000, ' ');  // more than a read
+    const std::string megabyte(1 << 20, 'N');
+    const struct {
+        const char* name;
+        std::string input;
+        std::string shown;
+        std::string note;  // on standard error; none when the file is shown
+    } cases[] = {
+        {"the longest name", "%" + longest + "\r\nX", "top\nX", ""},
+        {"the longest name, blanks after it over reads", "%" + longest + blanks + "\r\nX", "top\nX", ""},
+        {"one byte more", "%" + longest + "X\r\nX", "(" + past + ")\nX", past},
+        {"more after the blanks", "%" + longest + blanks + "X\r\nX", "(" + past + ")\nX", past},
+        {"a megabyte over many reads", "%" + megabyte + "\r\nX",
+         "(" + megabyte.substr(0, 24) + "...: over " + std::to_string(pc::longest_name) + " bytes, not followed)\nX", ""},
+        {"to the end of the text", "%" + longest + "X", "(" + past + ")\n", past},
+        {"up to a Ctrl-Z", "%" + longest + "X" + megabyte + "\x1a\nX", "(" + past + ")\n", past},
+    };
+    for (const auto& c : cases) {
+        const Document doc = view::interpret(c.input, when);
+        EXPECT_EQ(text_of(doc), c.shown) << c.name;
+        EXPECT_EQ(doc.notes.size(), c.shown.starts_with("(") ? 1u : 0u) << c.name;
+        if (!c.note.empty() && !doc.notes.empty()) {
+            EXPECT_EQ(doc.notes[0], c.note) << c.name;
+        }
+        for (const auto& note : doc.notes) EXPECT_LE(("vornex-view: " + note).size(), 79u) << c.name;
     }
 }
 

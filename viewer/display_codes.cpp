@@ -31,6 +31,12 @@ constexpr int tab_stop = 8;
 // waits for the rest of a code that may start in its last bytes.
 constexpr std::size_t longest_code = 9;
 constexpr std::size_t chunk_size = std::size_t{1} << 16;
+// A "%" line waiting for its line feed is held no further than its name can
+// go: the "%", the longest name and one byte past it.
+constexpr std::size_t held_name_line = 1 + pc::longest_name + 1;
+// A name past the longest is headed by this much of it in its note, so that
+// the note fits a line on the screen and on standard error.
+constexpr std::size_t long_name_head = 24;
 
 enum class Word { clear_screen, more, date, time };
 
@@ -50,6 +56,7 @@ struct Interpreter {
     pc::DateTime now;
     RowSink& sink;
     Notes notes = Notes::sysop;
+    Wrap wrap = Wrap::dos;
     std::array<Cell, screen_columns> row{};  // the row being written, since its line began or a pause cut it
     std::size_t width = 0;            // cells in `row`
     int column = 0;                   // where the next character lands, 0-79, or 80 when the row is full
@@ -77,10 +84,17 @@ void end_line(Interpreter& in) {
     in.column = 0;
 }
 
+// A row that fills column 80 ends at once on a DOS console, and before the
+// next character on a VT terminal.
+void after_cells(Interpreter& in) {
+    if (in.column == screen_columns && in.wrap == Wrap::dos) end_line(in);
+}
+
 void put(Interpreter& in, std::uint8_t ch, std::uint8_t attr) {
     if (in.column == screen_columns) end_line(in);
     in.row[in.width++] = {ch, attr};
     ++in.column;
+    after_cells(in);
 }
 
 void put_text(Interpreter& in, std::string_view text, std::uint8_t attr) {
@@ -153,6 +167,7 @@ std::size_t put_plain(Interpreter& in, std::string_view bytes) {
     }
     in.width += taken;
     in.column += static_cast<int>(taken);
+    after_cells(in);
     return taken;
 }
 
@@ -253,11 +268,20 @@ void note_full(Interpreter& in, const std::string& name, const std::string& why)
 
 std::string run_room() { return "the " + std::to_string(largest_display_file >> 20) + " MiB a run shows"; }
 
+// The name a "%" line gives: up to its trailing blanks and CRs.
+std::string_view name_of_line(std::string_view dos_name) {
+    while (!dos_name.empty() && (dos_name.back() == ' ' || dos_name.back() == '\r')) dos_name.remove_suffix(1);
+    return dos_name;
+}
+
 // A "%" line: the display file it names, in its place.
 void include(Interpreter& in, std::string_view dos_name) {
     if (in.full) return;
-    while (!dos_name.empty() && (dos_name.back() == ' ' || dos_name.back() == '\r')) dos_name.remove_suffix(1);
-    const std::string name(dos_name);
+    dos_name = name_of_line(dos_name);
+    const bool too_long = dos_name.size() > pc::longest_name;
+    const std::string name = too_long ? std::string(dos_name.substr(0, long_name_head)) + "..." : std::string(dos_name);
+    // Looked up by no system call, it counts as no "%" line followed.
+    if (too_long) return note(in, name + ": over " + std::to_string(pc::longest_name) + " bytes, not followed");
     // A bare "%" has no name to head its note.
     const std::string label = name.empty() ? "\"%\"" : name;
     if (++in.names > most_names)
@@ -334,33 +358,59 @@ std::size_t next_chunk(Interpreter& in, ByteSource& source, char* chunk, std::si
     return n;
 }
 
+// Holds a "%" line that waits for its line feed no further than its name can
+// go. Blanks past there may yet end the line, and are dropped; anything else
+// makes a name too long to name a file, which is noted now. True then: the
+// rest of the line is to be passed over.
+bool name_past_longest(Interpreter& in, std::string& pending, bool line_start) {
+    if (!line_start || pending.size() <= held_name_line || pending.front() != '%') return false;
+    const std::string_view name = name_of_line(std::string_view(pending).substr(1));
+    if (name.size() <= pc::longest_name) {
+        pending.resize(held_name_line);
+        return false;
+    }
+    include(in, name);
+    pending.clear();
+    return true;
+}
+
 void interpret_source(Interpreter& in, ByteSource& source) {
     // Left unset: each read fills what it hands on.
     const auto chunk = std::make_unique_for_overwrite<char[]>(chunk_size);
     std::string pending;  // read, and waiting for the rest of its line or code
     std::size_t read_in = 0;
     bool line_start = true;
+    bool passing_over = false;  // the rest of a "%" line whose name is too long to name a file
     bool at_end = false;
     while (!at_end && !in.stopped) {
         const std::size_t n = next_chunk(in, source, chunk.get(), read_in);
         std::string_view got(chunk.get(), n);
         got = got.substr(0, got.find(ctrl_z));
         at_end = n == 0 || got.size() < n || in.cut;
+        if (passing_over) {
+            const std::size_t lf = got.find('\n');
+            if (lf == std::string_view::npos) continue;
+            got.remove_prefix(lf + 1);
+            passing_over = false;
+        }
         if (pending.empty()) {
             pending.assign(got.substr(interpret_text(in, got, at_end, line_start)));
         } else {
             pending.append(got);
             // A "%" line waits for its end, which only the bytes just read can hold.
-            if (!at_end && line_start && pending.front() == '%' && got.find('\n') == std::string_view::npos) continue;
-            pending.erase(0, interpret_text(in, pending, at_end, line_start));
+            const bool name_waits =
+                !at_end && line_start && pending.front() == '%' && got.find('\n') == std::string_view::npos;
+            if (!name_waits) pending.erase(0, interpret_text(in, pending, at_end, line_start));
         }
+        passing_over = name_past_longest(in, pending, line_start);
     }
 }
 
-Document collect(std::string_view text, const std::string& host_path, const pc::DateTime& now, Notes notes) {
+Document collect(std::string_view text, const std::string& host_path, const pc::DateTime& now, Notes notes,
+                 Wrap wrap = Wrap::dos) {
     DocumentSink sink;
     ByteSource source = text_source(text, host_path);
-    interpret_stream(source, sink, now, notes);
+    interpret_stream(source, sink, now, notes, wrap);
     return std::move(sink.doc);
 }
 
@@ -411,8 +461,8 @@ std::string shown_time(const pc::DateTime& now) {
     return text;
 }
 
-bool interpret_stream(ByteSource& source, RowSink& sink, const pc::DateTime& now, Notes notes) {
-    Interpreter in{.now = now, .sink = sink, .notes = notes, .row = {}, .width = 0, .column = 0,
+bool interpret_stream(ByteSource& source, RowSink& sink, const pc::DateTime& now, Notes notes, Wrap wrap) {
+    Interpreter in{.now = now, .sink = sink, .notes = notes, .wrap = wrap, .row = {}, .width = 0, .column = 0,
                    .attr = neutral_attribute, .shown = {}, .taken = source.known_size, .unfollowed = source.unfollowed};
     if (!source.host_path.empty()) in.shown.push_back(pc::file_identity(source.host_path));
     interpret_source(in, source);
@@ -424,8 +474,8 @@ bool interpret_stream(ByteSource& source, RowSink& sink, const pc::DateTime& now
     return !in.cut;
 }
 
-Document interpret(std::string_view text, const pc::DateTime& now, Notes notes) {
-    return collect(text, {}, now, notes);
+Document interpret(std::string_view text, const pc::DateTime& now, Notes notes, Wrap wrap) {
+    return collect(text, {}, now, notes, wrap);
 }
 
 Document interpret_file(std::string_view text, const std::string& host_path, const pc::DateTime& now, Notes notes) {

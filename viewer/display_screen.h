@@ -90,6 +90,13 @@ void replay(const Document& doc, RowSink& sink);
 // the DOS name alone, since the host's layout is nobody else's business.
 enum class Notes { sysop, public_text, left_out };
 
+// How a row that fills column 80 ends. A DOS console, and the terminals and
+// renderers that copy it, move to the next line as soon as column 80 is
+// written, so the line end after a full row leaves an empty line: that is
+// what callers see. A VT terminal (xterm) moves on only when the next
+// character comes, and the line end after a full row then leaves none.
+enum class Wrap { dos, vt };
+
 // The menu of 65,535 conferences is under 10 MB; a file far larger is no
 // display file. One run shows no more than this in all, however many files
 // its "%" lines name, so that files naming each other many times over cannot
@@ -128,13 +135,16 @@ std::string shown_time(const pc::DateTime& now);
 // that resolves to no readable file, or to a file already being shown, leaves
 // a dim note instead, which says why; so does the first file past the run's
 // `largest_display_file` or past its 4096th "%" line, and the "%" lines after
-// it are left out. LF ends a line and CR is dropped, as in DOS text mode;
-// Ctrl-Z ends the text, tab steps to the next multiple of 8, other control
-// bytes show as their glyphs. Rows wrap at 80 columns.
+// it are left out. A name longer than `pc::longest_name` is looked up by
+// nothing: its note heads it with its start, and the rest of its line is
+// passed over as it is read. LF ends a line and CR is dropped, as in DOS text
+// mode; Ctrl-Z ends the text, tab steps to the next multiple of 8, other
+// control bytes show as their glyphs. Rows wrap at 80 columns as `wrap` says.
 // The rows go to `sink` as they are read, so that memory does not grow with
 // the file; a file past the run's bytes is read no further.
 // Returns false when the run's bytes ran out inside the file, which is then cut there.
-bool interpret_stream(ByteSource& source, RowSink& sink, const pc::DateTime& now, Notes notes = Notes::sysop);
+bool interpret_stream(ByteSource& source, RowSink& sink, const pc::DateTime& now, Notes notes = Notes::sysop,
+                      Wrap wrap = Wrap::dos);
 
 // Display-code text handed in as it is made (a menu as the generator writes
 // it, say), interpreted as interpret_stream interprets a file: the rows go to
@@ -158,7 +168,7 @@ private:
 };
 
 // The same for text in memory, collected whole.
-Document interpret(std::string_view text, const pc::DateTime& now, Notes notes = Notes::sysop);
+Document interpret(std::string_view text, const pc::DateTime& now, Notes notes = Notes::sysop, Wrap wrap = Wrap::dos);
 
 // The same for a file on this host; `host_path` counts as being shown, so a
 // "%" line naming it is not followed.

@@ -9,6 +9,7 @@ struct ViewOptions {
     bool html = false;
     std::string file;    // "-" for standard input
     bool notes = false;  // the page keeps the notes on files not shown
+    bool vt_wrap = false;  // a full row's line end leaves no empty line, as on xterm
 };
 
 // Reads the arguments. Returns -1 when the viewer is to run, else the exit

@@ -28,7 +28,7 @@ namespace vx::view {
 
 namespace {
 
-constexpr const char* usage = "Usage: vornex-view [--no-pause] [--html] [--notes] [--] FILE";
+constexpr const char* usage = "Usage: vornex-view [--no-pause] [--html] [--notes] [--vt-wrap] [--] FILE";
 // Every line within 79 columns, so that an 80-column terminal wraps none.
 constexpr const char* help_text =
     "Shows a BBS display file (the conference menu, say) as its callers see it:\n"
@@ -37,6 +37,8 @@ constexpr const char* help_text =
     "  --no-pause   do not stop at @MORE@ (output that is no terminal never stops)\n"
     "  --html       write a standalone web page of the screens instead\n"
     "  --notes      keep the notes on files not shown on the web page too\n"
+    "  --vt-wrap    end a line that fills column 80 as xterm does, with no empty\n"
+    "               line after it (a DOS console, and callers, show one there)\n"
     "  --help       show this help\n"
     "  --version    show the version\n";
 constexpr const char* more_prompt = "\x1b[0;90;40m-- More -- (any key; q quits)\x1b[0m";
@@ -129,6 +131,8 @@ int parse_view_arguments(int argc, char** argv, ViewOptions& options) {
             options.html = true;
         } else if (arg == "--notes") {
             options.notes = true;
+        } else if (arg == "--vt-wrap") {
+            options.vt_wrap = true;
         } else {
             return usage_error(refused_argument(arg));
         }
@@ -168,7 +172,7 @@ int show(const ViewOptions& options, ByteSource& source) {
     const Notes notes = !options.html ? Notes::sysop : options.notes ? Notes::public_text : Notes::left_out;
     bool whole = true;
     try {
-        whole = interpret_stream(source, kept, pc::clock_now(), notes);
+        whole = interpret_stream(source, kept, pc::clock_now(), notes, options.vt_wrap ? Wrap::vt : Wrap::dos);
     } catch (const ReadFailure& failure) {
         out.flush();
         std::fflush(stdout);

@@ -79,6 +79,19 @@ wait_line "next"
 check "prompt wiped, line continued" same "$(screen | grep -c "^beforeafter$")" 1
 check "inline pause: exit status" same "$(wait_rc)" 0
 
+# A row that fills column 80 and then ends: a DOS console is on the next line
+# already, so the line end leaves an empty line; --vt-wrap shows xterm's way.
+full=$(printf '=%.0s' $(seq 80))
+printf '@CLS@%s\r\nnext\r\n' "$full" >"$work/full"
+for way in "default 3" "--vt-wrap 2"; do
+    read -r option next_row <<<"$way"
+    [ "$option" = default ] && option=
+    run_fresh "$bin/vornex-view $option $work/full; echo \$? >$work/rc"
+    check "full row ${option:-by default}: exit status" same "$(wait_rc)" 0
+    check "full row ${option:-by default}: the row whole" row_is 1 "$full"
+    check "full row ${option:-by default}: the next line on row $next_row" row_is "$next_row" "next"
+done
+
 # Output into a pipe never pauses: no key is waited for and no prompt goes down the pipe.
 run_fresh "$bin/vornex-view $menu | cat >$work/piped; echo \$? >$work/rc"
 check "into a pipe: exit status without a key" same "$(wait_rc)" 0
