@@ -18,7 +18,7 @@ alone "$bin/vornex" >/dev/null || { echo "vornex failed on the sample"; exit 1; 
 before=$(sums)
 
 declare -A usage=([vornex]="vornex [-q|--quiet] [--wait SECONDS]" [gleantor]="gleantor [-q|--quiet] [--wait SECONDS]"
-    [vornex-setup]="vornex-setup [--no-mouse]" [vornex-view]="vornex-view [--no-pause] [--html] [--notes] [--] FILE")
+    [vornex-setup]="vornex-setup [--no-mouse]" [vornex-view]="vornex-view [--no-pause] [--html] [--notes] [--vt-wrap] [--] FILE")
 # A refused command line: status 2, GNU's words for why, the usage, where to
 # read more, and no help on standard output.
 refused() {  # program, its arguments as one word, the expected reason
