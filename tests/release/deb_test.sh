@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The Debian package: its name, its files, its fields, and its programs
-# unpacked with dpkg -x into a scratch root and run on the sample BBS.
+# The Debian package: its name, its files, its fields, lintian's reports, its
+# removal scripts, and its programs unpacked with dpkg -x into a scratch root
+# and run on the sample BBS.
 # Usage: deb_test.sh PACKAGE SAMPLE-WRITER
 set -u
 package=$1
@@ -27,12 +28,19 @@ expected=$(sort <<'END'
 ./usr/bin/vornex
 ./usr/bin/vornex-setup
 ./usr/bin/vornex-view
+./usr/lib/systemd/system/vornex-nightly@.service
+./usr/lib/systemd/system/vornex-nightly@.timer
+./usr/share/bash-completion/completions/gleantor
+./usr/share/bash-completion/completions/vornex
+./usr/share/bash-completion/completions/vornex-setup
+./usr/share/bash-completion/completions/vornex-view
 ./usr/share/doc/vornex/README.md
 ./usr/share/doc/vornex/changelog.gz
 ./usr/share/doc/vornex/copyright
-./usr/share/doc/vornex/examples/vornex-nightly@.service
-./usr/share/doc/vornex/examples/vornex-nightly@.timer
+./usr/share/doc/vornex/examples/sample-bbs.tar.gz
+./usr/share/doc/vornex/examples/vornex.cron
 ./usr/share/doc/vornex/examples/vornex.env
+./usr/share/lintian/overrides/vornex
 ./usr/share/man/man1/gleantor.1.gz
 ./usr/share/man/man1/vornex-setup.1.gz
 ./usr/share/man/man1/vornex-view.1.gz
@@ -41,6 +49,68 @@ END
 )
 check "the files, and no other" same "$(dpkg-deb -c "$package" | awk '$1 !~ /^d/ {print $6}' | sort)" "$expected"
 check "everything owned by root" same "$(dpkg-deb -c "$package" | awk '$2 != "root/root"')" ""
+
+# At its most pedantic lintian reports nothing but what the overrides explain.
+lintian --pedantic -I --show-overrides "$package" >"$work/lintian" 2>&1
+check "lintian status" same "$?" 0
+check "lintian reports only the overridden" same "$(grep -v '^[ON]: ' "$work/lintian" | grep -v 'running with root privileges')" ""
+check "lintian shows the overrides used" has "$(cat "$work/lintian")" "O: vornex: spelling-error-in-binary occured"
+check "the copyright is MIT's, as Debian names it" same \
+    "$(dpkg-deb --fsys-tarfile "$package" | tar -xO ./usr/share/doc/vornex/copyright | grep '^License:')" "License: Expat
+License: Expat"
+
+# Removal: prerm stops the loaded instances where systemd runs, postrm takes
+# away every enabled instance's link and has systemd reload; an upgrade keeps
+# both. A stand-in systemctl says what was asked of it, and the links are
+# made in a scratch /etc/systemd/system.
+dpkg-deb -e "$package" "$work/control"
+mkdir "$work/bin"
+printf '#!/bin/sh\necho "systemctl $*" >>"%s/asked"\n' "$work" >"$work/bin/systemctl"
+chmod +x "$work/bin/systemctl"
+enable_instances() {  # SYSTEM-FOLDER: an enabled vornex instance, and another package's
+    rm -rf "$1" && mkdir -p "$1/timers.target.wants" "$1/multi-user.target.wants"
+    ln -s /usr/lib/systemd/system/vornex-nightly@.timer "$1/timers.target.wants/vornex-nightly@srv-bbs-c-VORNEX.timer"
+    ln -s /usr/lib/systemd/system/vornex-nightly@.service "$1/multi-user.target.wants/vornex-nightly@srv-bbs-c\\x2dold-VORNEX.service"
+    ln -s /usr/lib/systemd/system/other@.timer "$1/timers.target.wants/other@x.timer"
+}
+links() { (cd "$1" && find . -type l | sort); }
+# Without a running systemd, as in a chroot that DPKG_ROOT names.
+target=$work/target
+for step in upgrade remove; do
+    enable_instances "$target/etc/systemd/system"
+    rm -f "$work/asked"
+    DPKG_ROOT=$target PATH="$work/bin:$PATH" sh "$work/control/prerm" "$step"
+    check "prerm $step status" same "$?" 0
+    DPKG_ROOT=$target PATH="$work/bin:$PATH" sh "$work/control/postrm" "$step"
+    check "postrm $step status" same "$?" 0
+    check "no systemctl asked on $step where systemd does not run" same "$(cat "$work/asked" 2>/dev/null)" ""
+done
+check "remove takes away the enabled instances' links, and only theirs" same \
+    "$(links "$target/etc/systemd/system")" "./timers.target.wants/other@x.timer"
+enable_instances "$target/etc/systemd/system"
+DPKG_ROOT=$target PATH="$work/bin:$PATH" sh "$work/control/postrm" upgrade
+check "upgrade keeps the enabled instances" same "$(links "$target/etc/systemd/system" | wc -l)" 3
+# With a running systemd, in a mount namespace of this test's own: a /run
+# that says systemd runs, the scratch links as /etc/systemd/system, and no
+# policy-rc.d that forbids stopping.
+if [ "$(id -u)" -eq 0 ] && [ -d /etc/systemd/system ] && unshare -m true 2>/dev/null; then
+    enable_instances "$work/etc-system"
+    rm -f "$work/asked"
+    policy=
+    [ -e /usr/sbin/policy-rc.d ] && policy="mount --bind /bin/true /usr/sbin/policy-rc.d &&"
+    unshare -m sh -c "mount -t tmpfs none /run && mkdir -p /run/systemd/system &&
+        mount --bind '$work/etc-system' /etc/systemd/system && $policy
+        export PATH='$work/bin':\$PATH && for step in upgrade remove; do
+            sh '$work/control/prerm' \$step && sh '$work/control/postrm' \$step || exit 1; done"
+    check "removal under systemd status" same "$?" 0
+    check "only removal stops the instances, then has systemd reload" same "$(cat "$work/asked" 2>/dev/null)" \
+        "systemctl stop vornex-nightly@*.timer vornex-nightly@*.service
+systemctl --system daemon-reload"
+    check "removal under systemd takes away the instances' links" same \
+        "$(links "$work/etc-system")" "./timers.target.wants/other@x.timer"
+else
+    echo "no mount namespace (run as root with unshare): removal under a running systemd is not checked"
+fi
 
 root=$work/root
 dpkg -x "$package" "$root" || { echo "FAILED: dpkg -x"; exit 1; }
