@@ -122,6 +122,27 @@ for program in vornex gleantor vornex-setup vornex-view; do
     check "$program built with relro and now" has "$(readelf -d "$root/usr/bin/$program")" "BIND_NOW"
 done
 
+# The night is enabled as the README and vornex(1) say, for the instance that
+# names the data folder; the units are in a folder that systemd searches.
+enable='systemctl enable --now "vornex-nightly@$(systemd-escape --path /srv/bbs/c/VORNEX).timer"'
+check "the README enables the night so" has "$(cat "$root/usr/share/doc/vornex/README.md")" "$enable"
+check "vornex(1) enables the night so" has "$(gzip -dc "$root/usr/share/man/man1/vornex.1.gz" | sed 's/\\-/-/g')" "$enable"
+if command -v systemd-analyze >/dev/null; then
+    check "systemd looks in /usr/lib/systemd/system" has "$(systemd-analyze unit-paths)" "
+/usr/lib/systemd/system
+"
+    instance=$(systemd-escape --path /srv/bbs/c/VORNEX)
+    mkdir "$work/units"
+    for unit in vornex-nightly@.service vornex-nightly@.timer; do
+        sed "s|/usr/bin/|$root/usr/bin/|g" "$root/usr/lib/systemd/system/$unit" >"$work/units/$unit"
+    done
+    out=$(MANPATH=$root/usr/share/man systemd-analyze verify "$work/units/vornex-nightly@$instance.timer" \
+        "$work/units/vornex-nightly@$instance.service" 2>&1)
+    check "the instance of /srv/bbs/c/VORNEX verifies" same "$?:$out" "0:"
+else
+    echo "systemd-analyze is not installed: the instance and systemd's unit folders are not checked"
+fi
+
 "$here/installed_test.sh" "$root/usr" "$sample_writer" /usr
 check "the unpacked programs on the sample" same "$?" 0
 report
