@@ -16,6 +16,7 @@ trap 'rm -rf "$work"' EXIT
 source "$(dirname "$0")/../checks.sh"
 bin=$prefix/bin
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+here=$source_dir/tests/release
 
 as_written() {  # an installed gzipped manual and its source, but for their first lines and the examples' folder
     diff <(gzip -dc "$1" | sed 1d | sed "s|$prefix/share/doc/vornex/examples|/usr/share/doc/vornex/examples|
@@ -79,7 +80,7 @@ for page in vornex gleantor vornex-setup vornex-view; do
     check "man -l $page without warnings" same "$(cat "$work/err")" ""
 done
 
-"$(dirname "$0")/completion_test.sh" "$prefix/share/bash-completion/completions" "$bin"
+"$here/completion_test.sh" "$prefix/share/bash-completion/completions" "$bin"
 check "bash completion" same "$?" 0
 
 units=$prefix/lib/systemd/system
