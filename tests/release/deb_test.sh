@@ -74,22 +74,28 @@ enable_instances() {  # SYSTEM-FOLDER: an enabled vornex instance, and another p
     ln -s /usr/lib/systemd/system/other@.timer "$1/timers.target.wants/other@x.timer"
 }
 links() { (cd "$1" && find . -type l | sort); }
-# Without a running systemd, as in a chroot that DPKG_ROOT names.
+# Without a running systemd: dpkg itself installs, upgrades (the same package
+# again), removes and purges in a scratch root, running the scripts outside
+# it as it does for such a root, with DPKG_ROOT naming it.
 target=$work/target
-for step in upgrade remove; do
-    enable_instances "$target/etc/systemd/system"
-    rm -f "$work/asked"
-    DPKG_ROOT=$target PATH="$work/bin:$PATH" sh "$work/control/prerm" "$step"
-    check "prerm $step status" same "$?" 0
-    DPKG_ROOT=$target PATH="$work/bin:$PATH" sh "$work/control/postrm" "$step"
-    check "postrm $step status" same "$?" 0
-    check "no systemctl asked on $step where systemd does not run" same "$(cat "$work/asked" 2>/dev/null)" ""
-done
+mkdir -p "$target/var/lib/dpkg/info" "$target/var/lib/dpkg/updates" && touch "$target/var/lib/dpkg/status"
+rm -f "$work/asked"
+in_target() {  # dpkg's ACTION on the package in $target
+    PATH="$work/bin:$PATH" dpkg --root="$target" --force-script-chrootless --force-depends --log=/dev/null \
+        "$@" >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; return 1; }
+}
+check "dpkg installs into a scratch root" in_target -i "$package"
+enable_instances "$target/etc/systemd/system"
+mkdir -p "$target/etc/vornex" && echo VORNEX_DRIVE_C=/srv/bbs/c >"$target/etc/vornex/srv-bbs-c-VORNEX.env"
+check "dpkg upgrades" in_target -i "$package"
+check "upgrade keeps the enabled instances" same "$(links "$target/etc/systemd/system" | wc -l)" 3
+check "dpkg removes" in_target -r vornex
 check "remove takes away the enabled instances' links, and only theirs" same \
     "$(links "$target/etc/systemd/system")" "./timers.target.wants/other@x.timer"
-enable_instances "$target/etc/systemd/system"
-DPKG_ROOT=$target PATH="$work/bin:$PATH" sh "$work/control/postrm" upgrade
-check "upgrade keeps the enabled instances" same "$(links "$target/etc/systemd/system" | wc -l)" 3
+check "remove takes the units away" same "$(ls -A "$target/usr/lib/systemd/system" 2>/dev/null)" ""
+check "dpkg purges" in_target -P vornex
+check "purge leaves the sysop's /etc/vornex" same "$(ls "$target/etc/vornex")" "srv-bbs-c-VORNEX.env"
+check "no systemctl asked where systemd does not run" same "$(cat "$work/asked" 2>/dev/null)" ""
 # With a running systemd, in a mount namespace of this test's own: a /run
 # that says systemd runs, the scratch links as /etc/systemd/system, and no
 # policy-rc.d that forbids stopping.
