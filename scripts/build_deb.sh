@@ -7,6 +7,9 @@
 set -eu
 cd "$(dirname "$0")/.."
 jobs=${1:-2}
+# The modes of the folders that the install makes follow the umask: 022, as
+# dpkg-buildpackage sets it, whatever the builder's own.
+umask 022
 SOURCE_DATE_EPOCH=$(scripts/source_date_epoch.sh)
 export SOURCE_DATE_EPOCH
 . scripts/debian_flags.sh
