@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # What `make install` puts in place: the programs, stripped, a man page for
-# each, and the README, copyright, changelog and nightly units as documents.
+# each, the README, copyright and changelog as documents, the nightly units
+# where systemd looks, bash completion, and the examples.
 set -u
 build=$1
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/vornex-install.XXXXXX")
@@ -22,9 +23,16 @@ for page in vornex gleantor vornex-setup vornex-view; do
     warnings=$(gzip -dc "$file" | LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z 2>&1)
     [ -z "$warnings" ] || { echo "FAILED: man page of $page: $warnings"; failed=1; }
 done
-for doc in README.md copyright changelog.gz examples/vornex-nightly@.service examples/vornex-nightly@.timer \
-    examples/vornex.env; do
-    [ -f "$prefix/share/doc/vornex/$doc" ] || { echo "FAILED: $doc not installed"; failed=1; }
+for file in share/doc/vornex/{README.md,copyright,changelog.gz} \
+    share/doc/vornex/examples/{vornex.env,vornex.cron,sample-bbs.tar.gz} \
+    lib/systemd/system/vornex-nightly@.{service,timer} \
+    share/bash-completion/completions/{vornex,gleantor,vornex-setup,vornex-view}; do
+    [ -f "$prefix/$file" ] || { echo "FAILED: $file not installed"; failed=1; }
+done
+# What only the package ships.
+[ ! -e "$prefix/share/lintian" ] || { echo "FAILED: lintian overrides installed"; failed=1; }
+for program in $programs; do
+    readelf -S "$prefix/bin/$program" | grep -q '\.comment' && { echo "FAILED: $program keeps .comment"; failed=1; }
 done
 # The manual names the examples where this build puts them, as the units name the programs.
 configured=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build/CMakeCache.txt")
