@@ -293,7 +293,7 @@ void keep_folder(const std::string& path, Guard guard, const Folder& folder) {
 }
 
 Place open_folder(const std::string& path, Guard guard) {
-    if (!path.starts_with('/')) return because(path + ": not an absolute path", ENOENT);
+    if (!path.starts_with('/')) return failed(path, ENOENT);  // every caller names a whole path
     if (Folder known = walked_folder(path, guard)) {
         Place place;
         place.folder = std::move(known);
