@@ -60,8 +60,8 @@ done
 "$bin/vornex-view" --no-pause "$work/long" >"$work/out" 2>"$work/err"
 check "a 64 MiB % line: status" test $? -eq 0
 check "a 64 MiB % line: one short line on standard error" \
-    same "$(cat "$work/err")" "vornex-view: NNNNNNNNNNNNNNNNNNNNNNNN...: over 4096 bytes, not followed"
-check "a 64 MiB % line: the note on the screen" same "$(bare <"$work/out")" "(NNNNNNNNNNNNNNNNNNNNNNNN...: over 4096 bytes, not followed)"
+    same "$(cat "$work/err")" "vornex-view: NNNNNNNNNNNNNNNNNNNNNNNN...: over 4096 bytes, left out"
+check "a 64 MiB % line: the note on the screen" same "$(bare <"$work/out")" "(NNNNNNNNNNNNNNNNNNNNNNNN...: over 4096 bytes, left out)"
 rm "$work/long"
 
 # A filter: standard input shows as the file does, its "%" lines followed.

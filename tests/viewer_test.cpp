@@ -203,7 +203,7 @@ TEST_F(DisplayFileLines, ANameTooLongToNameAFileIsHeldNoFurther) {
     longest += "\\GEN\\TOP";
     ASSERT_EQ(longest.size(), pc::longest_name);
     const std::string head = longest.substr(0, 24) + "...";
-    const std::string past = head + ": over " + std::to_string(pc::longest_name) + " bytes, not followed";
+    const std::string past = head + ": over " + std::to_string(pc::longest_name) + " bytes, left out";
     const std::string blanks(200000, ' ');  // more than a read
     const std::string megabyte(1 << 20, 'N');
     const struct {
@@ -217,7 +217,7 @@ TEST_F(DisplayFileLines, ANameTooLongToNameAFileIsHeldNoFurther) {
         {"one byte more", "%" + longest + "X\r\nX", "(" + past + ")\nX", past},
         {"more after the blanks", "%" + longest + blanks + "X\r\nX", "(" + past + ")\nX", past},
         {"a megabyte over many reads", "%" + megabyte + "\r\nX",
-         "(" + megabyte.substr(0, 24) + "...: over " + std::to_string(pc::longest_name) + " bytes, not followed)\nX", ""},
+         "(" + megabyte.substr(0, 24) + "...: over " + std::to_string(pc::longest_name) + " bytes, left out)\nX", ""},
         {"to the end of the text", "%" + longest + "X", "(" + past + ")\n", past},
         {"up to a Ctrl-Z", "%" + longest + "X" + megabyte + "\x1a\nX", "(" + past + ")\n", past},
     };

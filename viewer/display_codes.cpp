@@ -281,7 +281,7 @@ void include(Interpreter& in, std::string_view dos_name) {
     const bool too_long = dos_name.size() > pc::longest_name;
     const std::string name = too_long ? std::string(dos_name.substr(0, long_name_head)) + "..." : std::string(dos_name);
     // Looked up by no system call, it counts as no "%" line followed.
-    if (too_long) return note(in, name + ": over " + std::to_string(pc::longest_name) + " bytes, not followed");
+    if (too_long) return note(in, name + ": over " + std::to_string(pc::longest_name) + " bytes, left out");
     // A bare "%" has no name to head its note.
     const std::string label = name.empty() ? "\"%\"" : name;
     if (++in.names > most_names)
