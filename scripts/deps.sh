@@ -13,6 +13,8 @@
 # --browser (CI only) adds chromium for the web page's test; --missing only
 # prints what is missing and installs nothing. Packages come from apt-get,
 # and only when run as root; otherwise the missing ones are named.
+# Headers are looked for under $DEPS_INCLUDE_DIR (/usr/include when unset),
+# so that a test can ask what a machine without them would install.
 set -eu
 purpose=tests
 browser=
@@ -25,14 +27,15 @@ for arg in "$@"; do
     *) echo "usage: scripts/deps.sh [release|tests|deb|builds|checks] [--browser] [--missing]" >&2; exit 2 ;;
     esac
 done
+include=${DEPS_INCLUDE_DIR:-/usr/include}
 need=()
 command -v cmake >/dev/null || need+=(cmake)
 command -v g++ >/dev/null || need+=(g++)
-[ -f /usr/include/ncursesw/curses.h ] || need+=(libncurses-dev)
+[ -f "$include/ncursesw/curses.h" ] || need+=(libncurses-dev)
 [ -d /usr/share/terminfo ] || [ -d /lib/terminfo ] || need+=(ncurses-base)
 case $purpose in
 tests)
-    [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
+    [ -f "$include/gtest/gtest.h" ] || need+=(libgtest-dev)
     command -v tmux >/dev/null || need+=(tmux)
     ;;
 deb)
