@@ -28,7 +28,8 @@ demo: build
 bench: build
 	@bench/run.sh build/bin
 
-fuzz: deps
+fuzz:
+	@scripts/deps.sh fuzz
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz -j $(JOBS)
 
