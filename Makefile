@@ -39,7 +39,8 @@ demo: deps
 bench: build
 	@bench/run.sh build/bin
 
-fuzz: deps
+fuzz:
+	@scripts/deps.sh fuzz
 	@cmake --preset fuzz >/dev/null
 	@$(jobs) $(unmade) cmake --build --preset fuzz -j $$j
 

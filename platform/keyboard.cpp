@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <deque>
 #include <string>
 
@@ -19,7 +20,7 @@ namespace pc {
 namespace {
 
 // Long enough for the rest of a sequence to arrive, short enough that Esc feels instant.
-constexpr int sequence_wait_ms = 25;
+int sequence_wait_ms = 25;
 
 std::deque<int> pending;  // PC bytes decoded but not read yet
 std::string raw;          // terminal bytes not decoded yet
@@ -85,6 +86,35 @@ int first_byte() {
     }
 }
 
+// Decodes the key at the front of `raw`, which is not empty, into `pending`,
+// waiting a moment for the rest of a sequence. Some keys put nothing there:
+// a mouse report not asked for, a release, a key the PC has no code for.
+void decode_one(bool unnamed_keys) {
+    DecodedKey key = decode_key(raw, false);
+    while (key.consumed == 0) {
+        const int byte = next_raw_byte(sequence_wait_ms);
+        if (byte == resized) {
+            show_screen();
+            continue;
+        }
+        if (byte < 0) {
+            key = decode_key(raw, true);
+            break;
+        }
+        raw += static_cast<char>(byte);
+        key = decode_key(raw, false);
+    }
+    raw.erase(0, key.consumed);
+    if (key.unnamed && unnamed_keys) pending.push_back(0);
+    // A click under --no-mouse, sent by a terminal still in another program's mouse mode, is dropped.
+    if (key.mouse && !terminal::mouse_reported()) return;
+    for (std::size_t i = 0; i < key.count; ++i) pending.push_back(key.codes[i]);
+    if (key.mouse) {
+        pending.back() = mouse_marker;
+        pending_mouse.push_back(*key.mouse);
+    }
+}
+
 // False when the input has ended before a key came. With `unnamed_keys`, a
 // key the PC has no code for counts, as 0 alone.
 bool decode_more(bool unnamed_keys = false) {
@@ -94,29 +124,7 @@ bool decode_more(bool unnamed_keys = false) {
             if (byte < 0) return false;
             raw += static_cast<char>(byte);
         }
-        DecodedKey key = decode_key(raw, false);
-        while (key.consumed == 0) {
-            const int byte = next_raw_byte(sequence_wait_ms);
-            if (byte == resized) {
-                show_screen();
-                continue;
-            }
-            if (byte < 0) {
-                key = decode_key(raw, true);
-                break;
-            }
-            raw += static_cast<char>(byte);
-            key = decode_key(raw, false);
-        }
-        raw.erase(0, key.consumed);
-        if (key.unnamed && unnamed_keys) pending.push_back(0);
-        // A click under --no-mouse, sent by a terminal still in another program's mouse mode, is dropped.
-        if (key.mouse && !terminal::mouse_reported()) continue;
-        for (std::size_t i = 0; i < key.count; ++i) pending.push_back(key.codes[i]);
-        if (key.mouse) {
-            pending.back() = mouse_marker;
-            pending_mouse.push_back(*key.mouse);
-        }
+        decode_one(unnamed_keys);
     }
     return true;
 }
@@ -128,6 +136,8 @@ void detail::drop_typed_keys() {
     pending_mouse.clear();
     raw.clear();
 }
+
+void detail::set_sequence_wait(int ms) { sequence_wait_ms = ms; }
 
 std::optional<MouseEvent> mouse_event() { return mouse_now; }
 
@@ -148,13 +158,27 @@ int read_key() {
 
 bool key_ready(int timeout_ms) {
     if (const BenchCalls* bench = devices().bench) return bench->key_ready();
-    if (!pending.empty() || !raw.empty()) return true;
+    if (!pending.empty()) return true;
     show_screen();
-    const int byte = next_raw_byte(timeout_ms);
-    if (byte == -2) detail::end_run_without_input();
-    if (byte == resized) show_screen();
-    if (byte < 0) return false;
-    raw += static_cast<char>(byte);
+    // Input that makes no key (a mouse release, Ctrl-Up) is no key ready: the
+    // read after would wait for the next one. The wait goes on for the time left.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (pending.empty()) {
+        if (raw.empty()) {
+            int left = timeout_ms;
+            if (timeout_ms > 0) {
+                const auto now = std::chrono::steady_clock::now();
+                left = now >= deadline ? 0
+                                       : static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count());
+            }
+            const int byte = next_raw_byte(left);
+            if (byte == -2) detail::end_run_without_input();
+            if (byte == resized) show_screen();
+            if (byte < 0) return false;
+            raw += static_cast<char>(byte);
+        }
+        decode_one(false);
+    }
     return true;
 }
 

@@ -44,6 +44,9 @@ std::string terminal_text(std::string_view cp437);
 
 // Forgets the keys read from the terminal but not yet taken by the program.
 void drop_typed_keys();
+// How long a key's sequence waits for its next byte (25 ms); 0 for input that
+// is all there before it is read, as a fuzz target's.
+void set_sequence_wait(int ms);
 
 // Input that has ended ends the run: the terminal restored, a line on
 // standard error, exit status 1.

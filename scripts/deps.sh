@@ -8,32 +8,38 @@
 #            (dpkg-shlibdeps, dpkg-buildflags), file and lintian
 #   builds   every build CI answers for (make check-builds): the release's
 #            needs, clang and dpkg-dev
+#   fuzz     the fuzz targets (make fuzz): the tests' needs and clang, whose
+#            libFuzzer and sanitizers the targets are built with
 #   checks   CI's checks of the installed programs: man-db for man -l and
 #            systemd for systemd-analyze
 # --browser (CI only) adds chromium for the web page's test; --missing only
 # prints what is missing and installs nothing. Packages come from apt-get,
 # and only when run as root; otherwise the missing ones are named.
+# Headers are looked for under $DEPS_INCLUDE_DIR (/usr/include when unset),
+# so that a test can ask what a machine without them would install.
 set -eu
 purpose=tests
 browser=
 list_only=
 for arg in "$@"; do
     case $arg in
-    release | tests | deb | builds | checks) purpose=$arg ;;
+    release | tests | deb | builds | checks | fuzz) purpose=$arg ;;
     --browser) browser=yes ;;
     --missing) list_only=yes ;;
-    *) echo "usage: scripts/deps.sh [release|tests|deb|builds|checks] [--browser] [--missing]" >&2; exit 2 ;;
+    *) echo "usage: scripts/deps.sh [release|tests|deb|builds|checks|fuzz] [--browser] [--missing]" >&2; exit 2 ;;
     esac
 done
+include=${DEPS_INCLUDE_DIR:-/usr/include}
 need=()
 command -v cmake >/dev/null || need+=(cmake)
 command -v g++ >/dev/null || need+=(g++)
-[ -f /usr/include/ncursesw/curses.h ] || need+=(libncurses-dev)
+[ -f "$include/ncursesw/curses.h" ] || need+=(libncurses-dev)
 [ -d /usr/share/terminfo ] || [ -d /lib/terminfo ] || need+=(ncurses-base)
 case $purpose in
-tests)
-    [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
+tests | fuzz)
+    [ -f "$include/gtest/gtest.h" ] || need+=(libgtest-dev)
     command -v tmux >/dev/null || need+=(tmux)
+    [ "$purpose" = tests ] || command -v clang++ >/dev/null || need+=(clang)
     ;;
 deb)
     command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)

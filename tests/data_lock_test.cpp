@@ -1,6 +1,10 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <fstream>
 
 #include "data_lock.h"
 #include "generator.h"
@@ -132,6 +136,53 @@ TEST_F(LockTest, StalledReaderRefusesAWriterAndIsNamed) {
     const pc::ChangeLock writing(true, std::chrono::milliseconds(0));
     EXPECT_TRUE(writing.held);
     EXPECT_FALSE(writing.refused);
+    pc::forget_lock_file();
+}
+
+// A reader that meets a writer halfway through its change waits for the
+// change to end: it never reads a file half old and half new.
+TEST_F(LockTest, ReaderWaitsForAWriterThatHoldsTheChangeLock) {
+    pc::forget_lock_file();
+    int ready[2];
+    ASSERT_EQ(pipe2(ready, O_CLOEXEC), 0);
+    const pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        close(ready[0]);
+        pc::forget_lock_file();
+        {
+            const pc::ChangeLock writing(true);
+            char byte = writing.held ? 'y' : 'n';
+            (void)!write(ready[1], &byte, 1);
+            // Let go only once a reader waits on the lock (shown by /proc/locks
+            // as "->"), or after ten seconds when none ever comes.
+            struct stat lock_file {};
+            stat("VORNEX.LCK", &lock_file);
+            const std::string inode = ":" + std::to_string(lock_file.st_ino) + " ";
+            for (int tick = 0; tick < 1000; ++tick) {
+                std::ifstream locks("/proc/locks");
+                bool waiter = false;
+                for (std::string line; std::getline(locks, line);)
+                    waiter = waiter || (line.find("->") != std::string::npos && line.find(inode) != std::string::npos);
+                if (waiter) break;
+                usleep(10000);
+            }
+            write_bytes("LET-GO", "");
+        }
+        _exit(0);
+    }
+    close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    close(ready[0]);
+    ASSERT_EQ(byte, 'y');
+    {
+        const pc::ChangeLock reading(false);
+        EXPECT_TRUE(reading.held) << reading.why;
+        EXPECT_TRUE(fs::exists(dir / "LET-GO")) << "the reader got in while the writer held the change lock";
+    }
+    kill(writer, SIGKILL);
+    waitpid(writer, nullptr, 0);
     pc::forget_lock_file();
 }
 

@@ -54,8 +54,13 @@ std::string cnames_of(const std::vector<std::array<const char*, 4>>& confs) {
     return bytes;
 }
 
-// Three conferences, two of them with records the sysop has worked on, and a
-// menu from an earlier run.
+// Conferences with no lists, enough that CNAMES.@@@ and
+// VORNEX.DAT are each longer than the file layer's 64 KiB read-ahead: a later
+// record is then a read of its own, which can fail.
+constexpr int quiet_confs = 670;
+
+// Conferences with records the sysop has worked on, the quiet ones, a new
+// one last, and a menu from an earlier run.
 void write_bbs(const fs::path& dir) {
     ConfigFile config{};
     set_text(config.CnamesAtLoc, "C:\\PCB\\CNAMES.@@@");
@@ -64,11 +69,17 @@ void write_bbs(const fs::path& dir) {
     set_text(config.PageSep, "@MORE@");
     for (auto field : config_colour_fields) set_code(config.*field, "@X1F");
     write_bytes(dir / "VORNEX.CFG", bytes_of(config));
-    write_bytes(dir / "VORNEX.DAT", bytes_of(make_record(0, "MAIN", "Main board", "NET0", 9, 9, 9)) +
-                                        bytes_of(make_record(1, "CHAT", "Old chat", "NET1", 9, 9, 9)));
-    write_bytes(dir / "PCB/CNAMES.@@@", cnames_of({{"MAIN", "C:\\PCB\\BLT", "C:\\PCB\\DIR", "C:\\PCB\\DOOR"},
-                                                   {"CHAT", "C:\\PCB\\BLT2", "C:\\PCB\\DIR", ""},
-                                                   {"FILES", "", "C:\\PCB\\DIR2", "C:\\PCB\\DOOR"}}));
+    std::string dat = bytes_of(make_record(0, "MAIN", "Main board", "NET0", 9, 9, 9)) +
+                      bytes_of(make_record(1, "CHAT", "Old chat", "NET1", 9, 9, 9));
+    std::vector<std::array<const char*, 4>> confs = {{"MAIN", "C:\\PCB\\BLT", "C:\\PCB\\DIR", "C:\\PCB\\DOOR"},
+                                                     {"CHAT", "C:\\PCB\\BLT2", "C:\\PCB\\DIR", ""}};
+    for (int n = 2; n < 2 + quiet_confs; ++n) {
+        confs.push_back({"QUIET", "", "", ""});
+        dat += bytes_of(make_record(n, "QUIET", "Kept description", "NETQ"));
+    }
+    confs.push_back({"FILES", "", "C:\\PCB\\DIR2", "C:\\PCB\\DOOR"});  // new: no record yet
+    write_bytes(dir / "VORNEX.DAT", dat);
+    write_bytes(dir / "PCB/CNAMES.@@@", cnames_of(confs));
     write_bytes(dir / "PCB/BLT", std::string(2 * scan::blt_record_size, 'b'));
     write_bytes(dir / "PCB/BLT2", std::string(scan::blt_record_size, 'b'));
     write_bytes(dir / "PCB/DIR", std::string(3 * scan::dir_record_size, 'd'));

@@ -126,6 +126,21 @@ TEST(FrameBytes, TheTerminalShowsTheModelAfterEveryChange) {
     EXPECT_EQ(p.terminal.unknown(), 0);
 }
 
+// Where writing the bottom-right cell scrolls the screen (auto-margin without
+// xenl: ansi, pcansi, cons25, sun), that cell alone stays as it was; the rest
+// of the last row, the table's help line, is drawn.
+TEST(FrameBytes, CornerThatScrollsLeavesOnlyTheCornerUndrawn) {
+    Presented p;
+    p.controls.corner_scrolls = true;
+    ScreenImage model{};
+    put(model, 24, 0, std::string(80, 'h'), 0x1F);
+    put(model, 23, 79, "x", 0x1F);
+    p.draw(model);
+    ScreenImage shown = model;
+    shown[24 * 80 + 79] = Cell{};
+    EXPECT_TRUE(p.shows(shown));
+}
+
 // What typing costs: the glyph alone where the cursor and colour already are,
 // and only the colour parts that change, joined in one control.
 TEST(FrameBytes, SendsOnlyWhatChanged) {

@@ -9,16 +9,18 @@ failed=0
 fail() { echo "FAILED: $1"; failed=1; }
 
 # On a machine with no tools at all, each purpose names what it would install.
-missing() { env -i PATH="$work/none" "$BASH" "$source_dir/scripts/deps.sh" "$1" --missing; }
+missing() { env -i PATH="$work/none" DEPS_INCLUDE_DIR="$work/none" "$BASH" "$source_dir/scripts/deps.sh" "$1" --missing; }
 release=" $(missing release) "
 tests=" $(missing tests) "
-for package in cmake g++; do
+for package in cmake g++ libncurses-dev; do
     [[ "$release" == *" $package "* ]] || fail "release does not ask for $package: $release"
 done
 for package in tmux libgtest-dev; do
     [[ "$release" != *" $package "* ]] || fail "release asks for the tests' $package: $release"
 done
-[[ "$tests" == *" tmux "* ]] || fail "tests do not ask for tmux: $tests"
+for package in tmux libgtest-dev libncurses-dev; do
+    [[ "$tests" == *" $package "* ]] || fail "tests do not ask for $package: $tests"
+done
 deb=" $(missing deb) "
 for package in cmake dpkg-dev lintian; do
     [[ "$deb" == *" $package "* ]] || fail "deb does not ask for $package: $deb"

@@ -487,6 +487,20 @@ TEST_F(ChildTest, HeldHangupWakesTheReaderAndWaitsForTheSave) {
     }
 }
 
+// An editor opened from another (the box editor from the table) sets its own
+// save; once it closes, a hangup saves the outer one's work again.
+TEST(HangupSave, InnerSaveGivesBackTheOneItReplaced) {
+    std::string saved;
+    {
+        const pc::SaveOnHangup table([&] { saved += "table"; });
+        { const pc::SaveOnHangup boxes([&] { saved += "boxes"; }); }
+        pc::detail::run_save_before_end();
+    }
+    EXPECT_EQ(saved, "table");
+    pc::detail::run_save_before_end();  // nothing left set once the table has closed
+    EXPECT_EQ(saved, "table");
+}
+
 // A parent killed outright (kill -9) handles nothing: the child is still told to end.
 TEST_F(ChildTest, ChildOfAKilledParentEnds) {
     pc::stop_test();

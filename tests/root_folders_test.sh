@@ -95,7 +95,8 @@ setup_checks=no
 if command -v tmux >/dev/null && infocmp screen-256color >/dev/null 2>&1; then
     setup_checks=yes
     tm() { tmux -S "$work/socket" -f /dev/null "$@"; }
-    trap 'tm kill-server 2>/dev/null; rm -rf "$work"' EXIT
+    server=
+    trap 'tm kill-server 2>/dev/null; [ -z "$server" ] || wait "$server"; rm -rf "$work"' EXIT
     poll() {  # a command tried ten times a second until it holds, for 10 seconds at most
         for _ in $(seq 100); do
             "$@" && return 0
@@ -103,16 +104,25 @@ if command -v tmux >/dev/null && infocmp screen-256color >/dev/null 2>&1; then
         done
         return 1
     }
+    # A server in the foreground, this script's child, as the terminal tests
+    # start theirs: a kill of the test's processes at a timeout takes it too.
+    start_server() {
+        rm -f "$work/socket"
+        setpriv --pdeathsig KILL tmux -D -S "$work/socket" -f /dev/null </dev/null >/dev/null 2>&1 &
+        server=$!
+        poll test -S "$work/socket"
+    }
     setup_started() { tm capture-pane -p -t s 2>/dev/null | grep -qF '[ VORNEX Setup Menu ]'; }
     run_setup() {  # folder, the vornex-setup to run: sets status (none while it runs) and err
         rm -f "$work/rc" "$work/setup.err"
+        start_server
         tm new-session -d -x 80 -y 25 -s s "cd '$1' && env TERM=screen-256color VORNEX_DRIVE_C='$VORNEX_DRIVE_C' \
             '$2' 2>'$work/setup.err'; echo \$? >'$work/rc'; sleep 60"
         poll test -s "$work/rc" || poll setup_started
         status=$(cat "$work/rc" 2>/dev/null)
         err=$(cat "$work/setup.err" 2>/dev/null)
     }
-    end_setup() { tm kill-server 2>/dev/null; }
+    end_setup() { tm kill-server 2>/dev/null; wait "$server"; server=; }
 
     mkdir "$work/nbin"
     cp "$bin/vornex-setup" "$bin/gleantor" "$work/nbin/"

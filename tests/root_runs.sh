@@ -29,6 +29,9 @@ root_only_path() {
     done
 }
 
+# A build tree where another user may write (a checkout in a home folder)
+# cannot hold root's scratch folder: /tmp can.
+root_only_path "${TMPDIR:-/tmp}" || TMPDIR=/tmp
 root_only_path "${TMPDIR:-/tmp}" || { echo "${TMPDIR:-/tmp} lies where users other than root may write"; exit 77; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/vornex-$1.XXXXXX")
 trap 'rm -rf "$work"' EXIT

@@ -357,6 +357,34 @@ TEST_F(BoxEditor, EachElementColoursItsOwnFieldAndItsBox) {
     }
 }
 
+// A click picks the element whose mark or text it lands on: on its own mark
+// too, not the element before it. Left of a row's first mark picks nothing.
+TEST_F(BoxEditor, AClickPicksTheElementItLandsOn) {
+    const struct {
+        int col, row;
+        Field selected;  // shown by F2 on it
+    } cases[] = {
+        {28, 3, &ConfigFile::TitleColor},  // its mark
+        {29, 3, &ConfigFile::TitleColor},  // its text
+        {51, 3, &ConfigFile::TitleColor},  // the last cell before the next mark
+        {52, 3, &ConfigFile::SysColor},
+        {7, 9, &ConfigFile::NameColor},
+        {46, 20, &ConfigFile::TotConf},
+        {45, 20, &ConfigFile::TimeColor},  // no mark at or left of it: the element stays
+    };
+    for (const auto& test : cases) {
+        setup::state = {.config = settings()};
+        pc::TestBench& bench = pc::start_test();
+        bench.clock = march_5th;
+        bench.mouse({pc::MouseEvent::Kind::click, test.col, test.row});
+        bench.press("F2 Esc");
+        setup::paintbox();
+        for (Field f : config_colour_fields)
+            EXPECT_EQ(code(setup::state.config.*f), f == test.selected ? "@X08" : "@X07")
+                << "click at " << test.col << "," << test.row << ", field at " << offset_of(f);
+    }
+}
+
 TEST_F(BoxEditor, ArrowsWalkTheElementsRoundAndOtherKeysDoNothing) {
     const struct {
         const char* keys;

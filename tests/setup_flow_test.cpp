@@ -271,6 +271,30 @@ TEST_F(SetupRun, SettingsSaveWritesNothingWhenAnotherProgramHasTheLock) {
     }
 }
 
+// At "being edited by ...", W waits for the files in either case: Caps Lock
+// may be on. Esc then goes back from the wait.
+TEST_F(SetupRun, WaitIsChosenInEitherCase) {
+    write_bytes(dir / "VORNEX.CFG", bytes_of(ConfigFile{}));
+    for (const char* wait : {"w", "W"}) {
+        SCOPED_TRACE(wait);
+        pc::start_test("vornex-setup");
+        setup::state = {};
+        pc::forget_lock_file();
+        const int other = lock_file_made_again("gleantor");
+        ASSERT_GE(other, 0);
+        bench.press(std::string("2 ") + wait + " Esc 4");
+        run();
+        EXPECT_TRUE(bench.keys.empty());
+        bool waited = false;
+        std::array<char, pc::screen_cols> buffer;
+        for (const auto& read : bench.reads)
+            waited = waited || pc::row_text(read.screen, 22, buffer).find("Waiting for it to end") != std::string_view::npos;
+        EXPECT_TRUE(waited) << "the key did not choose Wait";
+        close(other);
+        pc::forget_lock_file();
+    }
+}
+
 TEST_F(SetupRun, MenuRunEndsWithStatusOneWhenTheLockFileCannotBeLocked) {
     write_bytes(dir / "VORNEX.CFG", bytes_of(ConfigFile{}));
     fs::create_directory(dir / "VORNEX.LCK");  // no file to lock

@@ -76,8 +76,9 @@ private:
 class ScratchDir : public ::testing::Test {
 protected:
     void SetUp() override {
-        char name[] = "/tmp/vornex-test.XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
+        const char* base = std::getenv("TMPDIR");
+        std::string name = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/vornex-test.XXXXXX";
+        ASSERT_NE(mkdtemp(name.data()), nullptr);
         dir = name;
         previous = fs::current_path();
         fs::current_path(dir);

@@ -71,8 +71,9 @@ check "a name on standard input found in the current folder" \
     has "$(cd "$work" && printf '%%HERE.MSG\r\n' | "$bin/vornex-view" - 2>&1)" "from the folder"
 check "standard input as a page" same "$("$bin/vornex-view" --html - <"$work/c/PCB/GEN/CNFN" | sed 1,/'<\/style>'/d)" \
     "$(sed 1,/'<\/style>'/d <<<"$page")"
-# Standard input that cannot be read writes no page at all, as a file that cannot be opened.
-for way in "<&- Bad file descriptor" "<$work is a folder"; do
+# Standard input that cannot be read writes no page at all, as a file that
+# cannot be opened; one open for writing only fails at its first read.
+for way in "<&- Bad file descriptor" "<$work is a folder" "0>/dev/null Bad file descriptor"; do
     read -r from why <<<"$way"
     eval "\"\$bin/vornex-view\" --html - $from >\"\$work/out\" 2>\"\$work/err\""
     check "standard input $from: status" test $? -eq 1

@@ -159,10 +159,16 @@ TEST_F(DisplayFileLines, NamesThatShowNoFileLeaveADimNoteThatSaysWhy) {
         {"Q:\\UNMAPPED\\X", unmapped, "Q:\\UNMAPPED\\X: not found"},
         {"", "\"%\" without a file name", "\"%\" without a file name"},
     };
+    // A note longer than the screen, as one naming a long scratch folder, goes on in the next row.
+    const auto in_rows = [](const std::string& line) {
+        std::string rows;
+        for (std::size_t at = 0; at < line.size(); at += 80) rows += (at > 0 ? "\n" : "") + line.substr(at, 80);
+        return rows;
+    };
     for (const auto& c : cases) {
         const std::string input = "%" + c.name + "\r\nX";
         const Document sysop = view::interpret(input, when);
-        EXPECT_EQ(text_of(sysop), "(" + c.for_sysop + ")\nX") << c.name;
+        EXPECT_EQ(text_of(sysop), in_rows("(" + c.for_sysop + ")") + "\nX") << c.name;
         EXPECT_EQ(colours_of(sysop), "08 07") << c.name;
         EXPECT_EQ(sysop.notes, std::vector<std::string>{c.for_sysop}) << c.name;
         const Document page = view::interpret(input, when, view::Notes::public_text);

@@ -12,7 +12,9 @@ timeout 60 "$demo" "$work/bin" "$work/demo" </dev/null >"$work/out" 2>&1
 check "headless demo ends with status 0" same "$?" 0
 sed -n '/^That was the menu/,$p' "$work/out" >"$work/closing"
 check "closing text shown" same "$(head -c 17 "$work/closing")" "That was the menu"
-check "closing text within 80 columns" same "$(awk 'length > 80' "$work/closing")" ""
+# Measured as if the scratch folder were a short one in /tmp: the folder's
+# length is the checkout's, not the demo's.
+check "closing text within 80 columns" same "$(sed "s|$work|/tmp/vornex-demo-tmux.XXXXXX|g" "$work/closing" | awk 'length > 80')" ""
 mkdir "$work/own"
 echo keep >"$work/own/letter"
 "$demo" "$work/bin" "$work/own" </dev/null >/dev/null 2>&1

@@ -8,9 +8,20 @@ command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/vornex-$1-tmux.XXXXXX")
 # The server's socket in the scratch folder: no other run can share it.
 tm() { tmux -S "$work/socket" -f "$work/tmux.conf" "$@"; }
-trap 'tm kill-server 2>/dev/null; sleep 0.2; rm -rf "$work"' EXIT
 # The server outlives its last session, so that a test may start another at once.
 printf 'set -s exit-empty off\nset -g default-terminal "screen-256color"\nset -g status off\nset -g history-limit 0\n' >"$work/tmux.conf"
+# The server runs in the foreground (-D), a child of this script: ctest's kill
+# at a timeout, which takes the test's whole tree of processes, takes the
+# server and its panes too, where a daemon would have left them running. Should
+# this script alone be killed, the server is killed with it, which hangs up its panes.
+setpriv --pdeathsig KILL tmux -D -S "$work/socket" -f "$work/tmux.conf" </dev/null >/dev/null 2>&1 &
+server=$!
+trap 'tm kill-server 2>/dev/null; wait "$server" 2>/dev/null; rm -rf "$work"' EXIT
+for _ in $(seq 100); do
+    [ -S "$work/socket" ] && break
+    sleep 0.1
+done
+[ -S "$work/socket" ] || { echo "the tmux server did not start"; exit 1; }
 
 source "$(dirname "${BASH_SOURCE[0]}")/../checks.sh"
 
