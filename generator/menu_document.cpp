@@ -381,10 +381,10 @@ bool mkcnfn() {
     return pc::dos_close(state.eesdat);
 }
 
-bool write_menu(const ConfigFile& config, const MenuRoad& road) {
+bool write_menu(const ConfigFile& config, const MenuRoad& way) {
     state.config = config;
     state.totblt = state.totdir = state.totdoor = 0;
-    return write_menu(road);
+    return write_menu(way);
 }
 
 std::string menu_text(const ConfigFile& config, const std::function<pc::ReadResult(ConfigData& into)>& read) {
