@@ -177,6 +177,17 @@ bool read_link(int fd, const std::string& path, Guard guard, std::string& target
     return true;
 }
 
+// The target of the link open at `fd`, which is closed, counted against the
+// links one path may take; a Place with its reason when it is not to be followed.
+Place follow(int fd, const std::string& path, Guard guard, int& links, std::string& target) {
+    Place refusal;
+    const bool read = read_link(fd, path, guard, target, refusal);
+    ::close(fd);
+    if (!read) return refusal;
+    if (++links > most_links) return failed(path, ELOOP);
+    return {};
+}
+
 // Walks `todo` (components in reverse, the next one last) from `at`; each
 // link met puts its target's components in its place.
 Place walk(Place at, std::vector<std::string> todo, Guard guard, int& links) {
@@ -209,11 +220,7 @@ Place walk(Place at, std::vector<std::string> todo, Guard guard, int& links) {
             return because(path + " is not a folder", ENOTDIR);
         }
         std::string target;
-        Place refusal;
-        const bool read = read_link(fd, path, guard, target, refusal);
-        ::close(fd);
-        if (!read) return refusal;
-        if (++links > most_links) return failed(path, ELOOP);
+        if (Place refusal = follow(fd, path, guard, links, target); !refusal.why.empty()) return refusal;
         const auto parts = components(target);
         todo.insert(todo.end(), parts.rbegin(), parts.rend());
         if (target.starts_with('/')) {
@@ -331,11 +338,7 @@ Place settle(Folder folder, std::string name, Guard guard) {
             return place;
         }
         std::string target;
-        Place refusal;
-        const bool read = read_link(fd, path, guard, target, refusal);
-        ::close(fd);
-        if (!read) return refusal;
-        if (++links > most_links) return failed(path, ELOOP);
+        if (Place refusal = follow(fd, path, guard, links, target); !refusal.why.empty()) return refusal;
         auto parts = components(target);
         if (parts.empty()) return because(path + " is a folder", EISDIR);
         name = parts.back();
