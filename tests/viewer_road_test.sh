@@ -65,12 +65,15 @@ check "a 64 MiB % line: the note on the screen" same "$(bare <"$work/out")" "(NN
 rm "$work/long"
 
 # A filter: standard input shows as the file does, its "%" lines followed.
-check "standard input shows as the file" same "$("$bin/vornex-view" - <"$work/c/PCB/GEN/CNFN" 2>/dev/null)" "$shown"
+# The menu shows the time it is shown at: a minute may pass between two runs.
+untimed() { sed 's/Time: [0-9][0-9]:[0-9][0-9]/Time: hh:mm/; s/Date: [0-9/]*/Date: mm\/dd\/yy/'; }
+check "standard input shows as the file" same "$("$bin/vornex-view" - <"$work/c/PCB/GEN/CNFN" 2>/dev/null | untimed)" \
+    "$(untimed <<<"$shown")"
 printf 'from the folder\r\n' >"$work/HERE.MSG"
 check "a name on standard input found in the current folder" \
     has "$(cd "$work" && printf '%%HERE.MSG\r\n' | "$bin/vornex-view" - 2>&1)" "from the folder"
-check "standard input as a page" same "$("$bin/vornex-view" --html - <"$work/c/PCB/GEN/CNFN" | sed 1,/'<\/style>'/d)" \
-    "$(sed 1,/'<\/style>'/d <<<"$page")"
+check "standard input as a page" same "$("$bin/vornex-view" --html - <"$work/c/PCB/GEN/CNFN" | sed 1,/'<\/style>'/d | untimed)" \
+    "$(sed 1,/'<\/style>'/d <<<"$page" | untimed)"
 # Standard input that cannot be read writes no page at all, as a file that
 # cannot be opened; one open for writing only fails at its first read.
 for way in "<&- Bad file descriptor" "<$work is a folder" "0>/dev/null Bad file descriptor"; do
