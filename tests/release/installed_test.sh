@@ -67,6 +67,16 @@ check "the cron line's status" same "$?" 0
 check "the cron line scanned" same "$(stat -c %s "$work/unpacked/VORNEX/VORNEX.DAT")" $((12 * 99))
 check "the cron line wrote the menu" has "$(cat "$work/unpacked/PCB/GEN/CNFN" 2>&1)" "THE VORNEX DEMO BBS"
 
+# The README's way to try the installed programs on the shipped sample, pasted
+# into a new shell as a reader would, the examples where this install put them.
+snippet=$(awk '/^    sample=\$\(mktemp -d\) && tar -xzf/ { taking = 1 } taking && !/^    / { exit } taking { sub(/^    /, ""); print }' \
+    "$source_dir/README.md")
+check "the README shows the package's sample" has "$snippet" "gleantor && vornex && vornex-view"
+(cd "$work" && env -i HOME="$work" TMPDIR="$work" PATH="$bin:/usr/bin:/bin" \
+    bash -ec "${snippet//\/usr\/share\/doc\/vornex\/examples/$examples}" </dev/null >"$work/out" 2>"$work/err")
+check "the README's sample snippet runs" same "$?" 0
+check "the README's sample snippet shows the menu" has "$(cat "$work/out")" "THE VORNEX DEMO BBS"
+
 manual_date=$(date -u -d "@$("$source_dir/scripts/source_date_epoch.sh")" +%Y-%m-%d)
 for page in vornex gleantor vornex-setup vornex-view; do
     file=$prefix/share/man/man1/$page.1.gz
