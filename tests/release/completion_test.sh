@@ -17,8 +17,8 @@ complete_words() {
     shift
     (cd "$work/files" && env -i PATH=/usr/bin:/bin bash --norc --noprofile -c '
         source "$1" || exit 1
-        spec=$(complete -p "$2") || exit 1
-        function=${spec#*-F }; function=${function%% *}
+        registered=$(complete -p "$2") || exit 1
+        function=${registered#*-F }; function=${function%% *}
         shift
         COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1))
         "$function" "$1" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}" || exit 1
