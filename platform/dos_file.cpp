@@ -371,7 +371,7 @@ bool open_in_place(OpenFile& open, detail::Place place, std::string& host_path, 
     struct stat info {};
     if (fstat(fd, &info) != 0) return refuse(std::strerror(errno));
     if (!S_ISREG(info.st_mode)) return refuse(not_regular(info));
-    if (way.chooses_paths && way.guard == detail::Guard::root) {
+    if (way.chooses_paths) {
         if (std::string foreign = detail::foreign_contents(place.path(), info, fd); !foreign.empty()) {
             unsafe = true;
             return refuse(std::move(foreign));

@@ -127,7 +127,7 @@ namespace {
 
 FolderLookup look_up(const OpenFolder& folder, const std::string& name, Listing*& listed) {
     auto& folders = index().folders;
-    const FolderId id{folder.dev, folder.ino};
+    const FolderId id{folder.info.st_dev, folder.info.st_ino};
     listed = nullptr;
     timespec before_stat{};
     devices().files.coarse_clock(&before_stat);
@@ -180,7 +180,7 @@ FolderLookup find_in_folder(const Folder& folder, const std::string& name, Guard
     return found;
 }
 
-void folder_changed(const OpenFolder& folder) { index().folders.erase(FolderId{folder.dev, folder.ino}); }
+void folder_changed(const OpenFolder& folder) { index().folders.erase(FolderId{folder.info.st_dev, folder.info.st_ino}); }
 
 void forget_folders() { index().folders.clear(); }
 

@@ -133,8 +133,6 @@ bool checking(Guard guard) { return guard == Guard::root && guards_paths(); }
 Place folder_place(int fd, std::string path, const struct stat& info, Guard guard) {
     auto folder = std::make_shared<OpenFolder>();
     folder->fd = fd;
-    folder->dev = info.st_dev;
-    folder->ino = info.st_ino;
     folder->info = info;
     folder->path = std::move(path);
     const bool checked = checking(guard);
@@ -285,7 +283,8 @@ Folder walked_folder(const std::string& path, Guard guard) {
     const std::int64_t now = coarse_now();
     if (now - kept_one.seen < recheck_after) return kept_one.folder;
     struct stat info {};
-    if (stat(path.c_str(), &info) == 0 && info.st_dev == kept_one.folder->dev && info.st_ino == kept_one.folder->ino) {
+    if (stat(path.c_str(), &info) == 0 && info.st_dev == kept_one.folder->info.st_dev &&
+        info.st_ino == kept_one.folder->info.st_ino) {
         kept_one.seen = now;
         return kept_one.folder;
     }

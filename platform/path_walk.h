@@ -14,11 +14,9 @@ namespace pc::detail {
 // rename and removal in it goes through `fd`, never through its name again.
 struct OpenFolder {
     int fd = -1;
-    dev_t dev = 0;
-    ino_t ino = 0;
     std::string path;       // the host path the walk took to it, for messages and identity
     bool may_hold = true;   // root may use a file held here (false: a sticky folder, safe only on the way)
-    struct stat info {};    // as the walk found it
+    struct stat info {};    // as the walk found it: its identity, owner and mode
     OpenFolder() = default;
     OpenFolder(const OpenFolder&) = delete;
     OpenFolder& operator=(const OpenFolder&) = delete;

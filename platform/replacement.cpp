@@ -59,7 +59,7 @@ bool being_written(const OpenFolder& folder, const char* name) {
     for (const TempSlot& slot : temp_slots) {
         struct stat held {};
         if (slot.used.load() && std::strcmp(name, slot.name) == 0 && fstat(slot.folder, &held) == 0 &&
-            held.st_dev == folder.dev && held.st_ino == folder.ino)
+            held.st_dev == folder.info.st_dev && held.st_ino == folder.info.st_ino)
             return true;
     }
     return false;

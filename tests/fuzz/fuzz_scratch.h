@@ -5,12 +5,14 @@
 // layer's syncs are skipped: a sync is a wait for the disk at every input.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "devices.h"
+#include "records.h"
 
 namespace vx::fuzz {
 
@@ -44,6 +46,14 @@ inline void empty_scratch() {
 
 inline void put_file(const std::string& name, const std::string& bytes) {
     std::ofstream(scratch() / name, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// VORNEX.CFG naming CNAMES.@@@ in the scratch folder, cut to its first `bytes`:
+// the scan reads only the leading fields.
+inline void put_settings(std::size_t bytes = sizeof(ConfigFile)) {
+    ConfigFile config{};
+    set_text(config.CnamesAtLoc, "CNAMES.@@@");
+    put_file("VORNEX.CFG", std::string(reinterpret_cast<const char*>(&config), std::min(bytes, sizeof config)));
 }
 
 }  // namespace vx::fuzz

@@ -58,9 +58,7 @@ constexpr std::size_t record = sizeof(vx::ConfigData);
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
     static const bool ready = [] {
         vx::fuzz::scratch();
-        vx::ConfigFile config{};
-        vx::set_text(config.CnamesAtLoc, "CNAMES.@@@");
-        vx::fuzz::put_file("VORNEX.CFG", std::string(reinterpret_cast<const char*>(&config), sizeof config));
+        vx::fuzz::put_settings();
         return true;
     }();
     (void)ready;

@@ -37,9 +37,7 @@ std::string_view first_records(const std::uint8_t* bytes, std::size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
     static const bool ready = [] {
         vx::fuzz::scratch();
-        vx::ConfigFile config{};
-        vx::set_text(config.CnamesAtLoc, "CNAMES.@@@");
-        vx::fuzz::put_file("VORNEX.CFG", std::string(reinterpret_cast<const char*>(&config), 242));
+        vx::fuzz::put_settings(242);
         vx::fuzz::put_file("B", std::string(95, 'b'));
         vx::fuzz::put_file("D", std::string(100, 'd') + "\r\r" + std::string(100, 'd') + "\x1a" + std::string(96, 'd'));
         vx::fuzz::put_file("R", std::string(200, 'r') + "\r\n\n" + std::string(78, 'r') + "\n\x1a\n");
